@@ -1,0 +1,23 @@
+#include "platform/console.h"
+
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/trace.h"
+
+namespace console {
+
+void Write(std::string_view text) { platform::Machine::Current().WriteConsole(text); }
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  platform::Machine::Current().WriteConsole(line);
+}
+
+void Delay(uint16_t ms) {
+  platform::TraceCall("Delay", {ms});
+  platform::Machine::Current().DelayMs(ms);
+}
+
+}  // namespace console

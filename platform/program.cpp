@@ -1,0 +1,40 @@
+#include "platform/program.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/display_select.h"
+#include "platform/interrupt.h"
+
+namespace platform {
+
+int RunOnMachine(Machine& machine, ProgramEntry entry) {
+  MachineScope scope(machine);
+  int status;
+  try {
+    status = entry();
+  } catch (const ProgramExit& exit) {
+    status = exit.exit_status;
+  } catch (const RunInterrupted& interrupted) {
+    status = interrupted.exit_status;
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+int RunProgram(const std::string& name, ProgramEntry entry) {
+  InstallInterruptHandlers();
+  RealClock clock;
+  MachineConfig config;
+  config.program_name = name;
+  config.clock = &clock;
+  config.open_display = HostDisplayOpener();
+  int status;
+  {
+    Machine machine(std::move(config));
+    status = RunOnMachine(machine, entry);
+  }  // the machine closes a display left open by an interrupted run
+  return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/recorder.h"
+
+namespace platform {
+
+OwnedPicture OwnedPicture::From(const Picture& p) {
+  OwnedPicture out;
+  out.width = p.width;
+  out.height = p.height;
+  out.pixels.assign(p.pixels.begin(), p.pixels.end());
+  if (p.palette) out.palette = *p.palette;
+  return out;
+}
+
+DisplayOpener RecorderOpener(Recorder::FrameFn on_present, Recorder::FrameFn on_close) {
+  return [on_present = std::move(on_present), on_close = std::move(on_close)](const DisplayRequest&, std::string&) {
+    return std::make_unique<Recorder>(on_present, on_close);
+  };
+}
+
+DisplayOpener NoDisplayOpener(std::string why) {
+  return [why = std::move(why)](const DisplayRequest&, std::string& out) -> std::unique_ptr<Display> {
+    out = why;
+    return nullptr;
+  };
+}
+
+}  // namespace platform

@@ -1,0 +1,4 @@
+#include "platform/program.h"
+#include "wavemesh/frame_loop.h"
+
+int main() { return platform::RunProgram("wavemesh", WavemeshProgram); }
