@@ -1,6 +1,8 @@
 #include "platform/program.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/display_select.h"
@@ -34,6 +36,12 @@ int RunProgram(const std::string& name, ProgramEntry entry) {
     Machine machine(std::move(config));
     status = RunOnMachine(machine, entry);
   }  // the machine closes a display left open by an interrupted run
+  // Text that could not be written (a full disk, a closed pipe) must not be
+  // reported as success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", name.c_str(), std::strerror(errno));
+    if (status == 0) status = 1;
+  }
   return status;
 }
 
