@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -153,6 +154,14 @@ std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::strin
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Left to itself, SDL tries every driver it has and ends on ones that show
+  // nothing (offscreen, dummy), so a host with no display would run the
+  // program unseen instead of taking its failure path; and its Wayland driver
+  // complains on standard error when there is no session to connect to. So
+  // only drivers that put up a real window are tried, Wayland only inside a
+  // session. SDL_VIDEODRIVER, when the user sets it, still decides.
+  if (!std::getenv("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return nullptr;
