@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The built wavemesh on a host with no display: after its 3 s pause it prints
+# why graphics could not start, on standard output with CR LF line ends, and
+# exits 1. Checked with the display switched off on purpose and with no
+# display in the environment at all, each time with arguments that must be
+# ignored. A Ctrl+C during the pause ends the run at once with status 130.
+#
+# Usage: wavemesh_no_display_test.sh PATH_TO_WAVEMESH
+set -u
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+now_ms() { date +%s%3N; }
+
+printf 'Graphics error: Graphics hardware not detected\r\nProgram aborted.\r\n' >"$work/expected"
+
+check_failure_path() {
+  local label=$1
+  shift
+  local start end status
+  start=$(now_ms)
+  "$@" >"$work/out" 2>"$work/err" </dev/null
+  status=$?
+  end=$(now_ms)
+  [ "$status" -eq 1 ] || fail "$label: exit status $status, expected 1"
+  cmp -s "$work/expected" "$work/out" || {
+    fail "$label: standard output differs from the expected bytes"
+    od -c "$work/out" | head -10
+  }
+  [ ! -s "$work/err" ] || {
+    fail "$label: standard error is not empty"
+    head -5 "$work/err"
+  }
+  [ $((end - start)) -ge 3000 ] || fail "$label: ended after $((end - start)) ms, before the 3000 ms pause"
+  echo "$label: status $status after $((end - start)) ms"
+}
+
+check_failure_path "VGADEMOS_DISPLAY=none" env VGADEMOS_DISPLAY=none "$program"
+check_failure_path "VGADEMOS_DISPLAY=none with arguments" env VGADEMOS_DISPLAY=none "$program" -h --help 1 foo
+check_failure_path "no DISPLAY, with arguments" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u VGADEMOS_DISPLAY -u SDL_VIDEODRIVER "$program" --window /nonexistent
+
+# Ctrl+C one second into the pause.
+start=$(now_ms)
+env VGADEMOS_DISPLAY=none "$program" >"$work/out" 2>"$work/err" </dev/null &
+pid=$!
+sleep 1
+kill -INT "$pid"
+wait "$pid"
+status=$?
+end=$(now_ms)
+[ "$status" -eq 130 ] || fail "SIGINT in the pause: exit status $status, expected 130"
+[ $((end - start)) -lt 2500 ] || fail "SIGINT in the pause: the run went on for $((end - start)) ms"
+[ ! -s "$work/out" ] || fail "SIGINT in the pause: something was printed on standard output"
+echo "SIGINT in the pause: status $status after $((end - start)) ms"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
