@@ -15,6 +15,12 @@ void WriteLine(std::string_view text) {
   platform::Machine::Current().WriteConsole(line);
 }
 
+void WriteErrorLine(std::string_view text) {
+  std::string line(text);
+  line += "\n";
+  platform::Machine::Current().WriteError(line);
+}
+
 void Delay(uint16_t ms) {
   platform::TraceCall("Delay", {ms});
   platform::Machine::Current().DelayMs(ms);

@@ -1,0 +1,65 @@
+#include "bobtrail/put_block.h"
+
+#include "platform/bios_video.h"
+
+namespace {
+
+// Offset of block row i, column 0, in the display window: the 16-bit
+// remainder of x + (y + i) * 320. The low 16 bits of a sum or product do not
+// depend on how wide the intermediate is, so plain int arithmetic then a
+// cast gives exactly the wrapped offset.
+inline uint16_t RowOffset(int16_t x, int16_t y, int16_t i) { return uint16_t(x + (y + i) * FRAME_WIDTH); }
+
+// The rule is chosen once per call; each rule then runs its own pair of row
+// and column loops, instantiated from this template with the combine inlined,
+// so a pixel costs one offset, one block read and one combine.
+template <typename Combine>
+void CombineBlock(uint8_t* window, const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y,
+                  Combine combine) {
+  for (int16_t i = 0; i < height; ++i) {
+    const uint16_t row = RowOffset(x, y, i);
+    const uint16_t source_row = uint16_t(width * i);
+    for (int16_t j = 0; j < width; ++j) {
+      uint8_t& f = window[uint16_t(row + j)];
+      f = combine(f, block[uint16_t(source_row + j)]);
+    }
+  }
+}
+
+// Unknown modes clear the rectangle and never touch the block, so a caller
+// may pass any pointer, even null.
+void ClearBlock(uint8_t* window, int16_t width, int16_t height, int16_t x, int16_t y) {
+  for (int16_t i = 0; i < height; ++i) {
+    const uint16_t row = RowOffset(x, y, i);
+    for (int16_t j = 0; j < width; ++j) window[uint16_t(row + j)] = 0;
+  }
+}
+
+}  // namespace
+
+void PutBlock(const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y, int16_t mode) {
+  uint8_t* window = bios::DisplayWindow();
+  switch (mode) {
+    case BLOCK_COPY:
+      CombineBlock(window, block, width, height, x, y, [](uint8_t, uint8_t b) { return b; });
+      break;
+    case BLOCK_AND:
+      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f & b); });
+      break;
+    case BLOCK_OR:
+      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f | b); });
+      break;
+    case BLOCK_XOR:
+      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f ^ b); });
+      break;
+    case BLOCK_ADD:
+      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f + b); });
+      break;
+    case BLOCK_SUB:
+      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f - b); });
+      break;
+    default:
+      ClearBlock(window, width, height, x, y);
+      break;
+  }
+}

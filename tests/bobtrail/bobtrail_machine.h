@@ -1,0 +1,81 @@
+// A machine for running bobtrail's pieces in-process: the virtual clock, a
+// recorder in place of the window, and capture of everything the program
+// says, the calls it makes and the picture the display was left with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/recorder.h"
+#include "platform/trace.h"
+#include "platform/vga_card.h"
+
+namespace bobtrail_test {
+
+using Window = std::array<uint8_t, platform::kDisplayWindowBytes>;
+
+class CallLog final : public platform::TraceSink {
+ public:
+  void Write(std::string_view line) override {
+    lines.emplace_back(line);
+    if (on_line) on_line(lines.back());
+  }
+  std::vector<std::string> lines;
+  std::function<void(const std::string&)> on_line;
+};
+
+struct Options {
+  bool fail_allocations = false;
+  std::optional<std::string> no_display_because;  // set: no display opens
+};
+
+class BobtrailMachine {
+ public:
+  explicit BobtrailMachine(Options options = {}) : machine_(Config(options)) {}
+
+  platform::Machine& machine() { return machine_; }
+  Window& window() { return machine_.card().display_window(); }
+
+  std::string console_text;
+  std::string error_text;
+  CallLog calls;
+  std::optional<platform::OwnedPicture> last_picture;  // handed to Close
+  int64_t pictures_presented = 0;
+
+ private:
+  platform::MachineConfig Config(const Options& options) {
+    platform::MachineConfig config;
+    config.program_name = "bobtrail";
+    config.clock = &clock_;
+    if (options.no_display_because) {
+      config.open_display = platform::NoDisplayOpener(*options.no_display_because);
+    } else {
+      config.open_display = platform::RecorderOpener(
+          [this](const platform::Picture&, int64_t) { ++pictures_presented; },
+          [this](const platform::Picture& last, int64_t) { last_picture = platform::OwnedPicture::From(last); });
+    }
+    config.trace = &calls;
+    config.console_out = [this](std::string_view t) { console_text += t; };
+    config.error_out = [this](std::string_view t) { error_text += t; };
+    config.fail_allocations = options.fail_allocations;
+    return config;
+  }
+
+  platform::VirtualClock clock_;
+  platform::Machine machine_;
+};
+
+// A machine made current for one test, for calling the pieces directly.
+struct ScopedMachine {
+  BobtrailMachine machine;
+  platform::MachineScope scope{machine.machine()};
+  Window& window() { return machine.window(); }
+};
+
+}  // namespace bobtrail_test
