@@ -1,0 +1,173 @@
+// The graphics library: start-up results and their texts, pages, clearing,
+// the screen size, and the return to text mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/graph.h"
+#include "platform/refresh.h"
+#include "tests/support/recording_machine.h"
+
+namespace {
+
+using testing_support::RecordingMachine;
+
+struct InitCase {
+  const char* name;
+  bool registered;
+  int16_t driver, mode;
+  int16_t result;
+  std::string message;
+  int16_t max_y;  // when it succeeds
+};
+
+TEST(InitGraph, ResultsByDriverAndMode) {
+  const std::string not_found = "Device driver file not found (";
+  const InitCase cases[] = {
+      {"VGA 640x350", true, graph::VGA, graph::VGAMed, 0, "No error", 349},
+      {"VGA 640x200", true, graph::VGA, graph::VGALo, 0, "No error", 199},
+      {"VGA 640x480", true, graph::VGA, graph::VGAHi, 0, "No error", 479},
+      {"detection picks VGA 640x480", true, graph::DETECT, 0, 0, "No error", 479},
+      {"VGA driver not registered", false, graph::VGA, graph::VGAMed, -3, not_found + "VGA16.DRV)", 0},
+      {"mode above the driver's", true, graph::VGA, 3, -10, "Invalid graphics mode for selected driver", 0},
+      {"negative mode", true, graph::VGA, -1, -10, "Invalid graphics mode for selected driver", 0},
+      {"unknown driver 11", true, 11, 0, -2, "Graphics hardware not detected", 0},
+      {"unknown driver -7", true, -7, 0, -2, "Graphics hardware not detected", 0},
+      {"CGA", true, graph::CGA, 0, -3, not_found + "CGA.DRV)", 0},
+      {"MCGA", true, graph::MCGA, 0, -3, not_found + "CGA.DRV)", 0},
+      {"EGA", true, graph::EGA, 1, -3, not_found + "VGA16.DRV)", 0},
+      {"IBM 8514", true, graph::IBM8514, 0, -3, not_found + "IBM8514.DRV)", 0},
+      {"Hercules", true, graph::HERCMONO, 0, -3, not_found + "HERC.DRV)", 0},
+      {"AT&T", true, graph::ATT400, 0, -3, not_found + "ATT.DRV)", 0},
+      {"3270", true, graph::PC3270, 0, -3, not_found + "PC3270.DRV)", 0},
+  };
+  for (const InitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingMachine rm;
+    auto scope = rm.scope();
+    if (c.registered) {
+      EXPECT_EQ(graph::RegisterBGIdriver(graph::VgaDriver()), graph::VGA);
+    }
+    int16_t driver = c.driver, mode = c.mode;
+    graph::InitGraph(driver, mode, "");
+    EXPECT_EQ(graph::GraphResult(), c.result);
+    EXPECT_EQ(graph::GraphResult(), 0) << "GraphResult resets to 0 once read";
+    EXPECT_EQ(graph::GraphErrorMsg(c.result), c.message);
+    EXPECT_EQ(rm.machine().card().InGraphics(), c.result == 0);
+    EXPECT_EQ(rm.displays_opened(), c.result == 0 ? 1 : 0);
+    if (c.result == 0) {
+      EXPECT_EQ(graph::GetMaxX(), 639);
+      EXPECT_EQ(graph::GetMaxY(), c.max_y);
+    }
+  }
+}
+
+TEST(InitGraph, NoDisplayIsHardwareNotDetected) {
+  RecordingMachine rm(true, platform::NoDisplayOpener("no display here"));
+  auto scope = rm.scope();
+  graph::RegisterBGIdriver(graph::VgaDriver());
+  int16_t driver = graph::VGA, mode = graph::VGAMed;
+  graph::InitGraph(driver, mode, "");
+  EXPECT_EQ(graph::GraphResult(), graph::kHardwareNotDetected);
+  EXPECT_FALSE(rm.machine().card().InGraphics());
+  EXPECT_EQ(graph::GraphErrorMsg(graph::kHardwareNotDetected), "Graphics hardware not detected");
+}
+
+TEST(GraphErrorMsg, EveryTextOfTheTable) {
+  RecordingMachine rm;
+  auto scope = rm.scope();
+  const std::pair<int16_t, std::string> table[] = {
+      {0, "No error"},
+      {-1, "(BGI) graphics not installed"},
+      {-2, "Graphics hardware not detected"},
+      {-3, "Device driver file not found (VGA16.DRV)"},
+      {-4, "Invalid device driver file (VGA16.DRV)"},
+      {-5, "Not enough memory to load driver"},
+      {-6, "Out of memory in scan fill"},
+      {-7, "Out of memory in flood fill"},
+      {-8, "Font file not found (DEFAULT.FNT)"},
+      {-9, "Not enough memory to load font"},
+      {-10, "Invalid graphics mode for selected driver"},
+      {-11, "Graphics error"},
+      {-12, "Graphics I/O error"},
+      {-13, "Invalid font file (DEFAULT.FNT)"},
+      {-14, "Invalid font number"},
+      {-15, "Graphics error (-15)"},
+      {-16, "Graphics error (-16)"},
+      {-17, "Graphics error (-17)"},
+      {-18, "Invalid version"},
+      {-19, "Graphics error (-19)"},
+      {1, "Graphics error (1)"},
+      {INT16_MIN, "Graphics error (-32768)"},
+      {INT16_MAX, "Graphics error (32767)"},
+  };
+  for (const auto& [code, text] : table) EXPECT_EQ(graph::GraphErrorMsg(code), text) << "code " << code;
+}
+
+class GraphOnVgaMed : public ::testing::Test {
+ protected:
+  GraphOnVgaMed() : scope_(rm_.scope()) {
+    graph::RegisterBGIdriver(graph::VgaDriver());
+    int16_t driver = graph::VGA, mode = graph::VGAMed;
+    graph::InitGraph(driver, mode, "");
+  }
+  platform::VgaCard& card() { return rm_.machine().card(); }
+  int Count(int page, uint8_t color) {
+    const uint8_t* p = card().Page(page);
+    return int(std::count(p, p + card().PageBytes(), color));
+  }
+
+  RecordingMachine rm_;
+  platform::MachineScope scope_;
+};
+
+TEST_F(GraphOnVgaMed, PagesAndClearing) {
+  ASSERT_EQ(graph::GraphResult(), 0);
+  graph::SetColor(10);
+  graph::Line(0, 0, 99, 0);  // drawing starts on page 0
+  EXPECT_EQ(Count(0, 10), 100);
+
+  graph::SetActivePage(1);
+  graph::Line(0, 10, 0, 59);
+  EXPECT_EQ(Count(1, 10), 50);
+  EXPECT_EQ(Count(0, 10), 100);
+
+  graph::SetActivePage(2);  // pages the mode lacks are ignored
+  graph::SetActivePage(-1);
+  graph::ClearDevice();  // clears page 1 only
+  EXPECT_EQ(Count(1, 0), 640 * 350);
+  EXPECT_EQ(Count(0, 10), 100);
+
+  graph::SetVisualPage(1);
+  EXPECT_EQ(card().visual_page(), 1);
+  graph::SetVisualPage(2);
+  EXPECT_EQ(card().visual_page(), 1);
+
+  // The retrace that follows shows page 1, still blank; then page 0.
+  rm_.machine().WaitRetraceStart();
+  graph::SetVisualPage(0);
+  rm_.machine().WaitRetraceStart();
+  ASSERT_EQ(rm_.shown().size(), 2u);
+  EXPECT_TRUE(std::all_of(rm_.shown()[0].pixels.begin(), rm_.shown()[0].pixels.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(std::count(rm_.shown()[1].pixels.begin(), rm_.shown()[1].pixels.end(), 10), 100);
+  EXPECT_EQ(rm_.shown()[1].color10, (platform::Rgb8{85, 255, 85}));
+}
+
+TEST_F(GraphOnVgaMed, RestoreCrtModeClosesTheDisplayWithTheLastPicture) {
+  ASSERT_EQ(graph::GraphResult(), 0);
+  graph::SetColor(10);
+  graph::Line(0, 0, 9, 9);
+  rm_.machine().WaitRetraceStart();
+  graph::RestoreCrtMode();
+  EXPECT_FALSE(card().InGraphics());
+  ASSERT_TRUE(rm_.closed().has_value());
+  EXPECT_EQ(std::count(rm_.closed()->pixels.begin(), rm_.closed()->pixels.end(), 10), 10);
+  EXPECT_EQ(rm_.closed()->refresh, rm_.shown().back().refresh + 1);
+
+  // Back in text mode the library is no longer installed.
+  graph::Line(0, 0, 9, 9);
+  EXPECT_EQ(graph::GraphResult(), graph::kNotInitialized);
+}
+
+}  // namespace
