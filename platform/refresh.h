@@ -11,9 +11,9 @@
 
 namespace platform {
 
-inline constexpr int64_t kDotsPerRefresh = 800 * 449;
+inline constexpr int64_t kDotsPerRefresh = int64_t{800} * 449;
 inline constexpr int64_t kDotClockHz = 25'175'000;
-inline constexpr int64_t kRetraceLengthNs = 2 * 800 * 1'000'000'000LL / kDotClockHz;
+inline constexpr int64_t kRetraceLengthNs = int64_t{2} * 800 * 1'000'000'000 / kDotClockHz;
 inline constexpr double kRefreshHz = double(kDotClockHz) / double(kDotsPerRefresh);
 
 // Start of retrace k, in nanoseconds (rounded down).
