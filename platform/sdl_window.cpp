@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "platform/sharp_scale.h"
 
 namespace platform {
 namespace {
@@ -14,26 +17,32 @@ namespace {
 constexpr int kAspectWidth = 4;
 constexpr int kAspectHeight = 3;
 
+// Events are pumped at most this often. bobtrail waits every 3 ms and each
+// wait polls the display; asking the window system that often costs CPU
+// and shows nothing sooner than a refresh would.
+constexpr Uint64 kPumpIntervalMs = 5;
+
+// The largest 4:3 rectangle, to the nearest pixel, centred in the output.
 SDL_Rect Letterbox(int out_w, int out_h) {
   SDL_Rect r{};
-  if (int64_t{out_w} * kAspectHeight > int64_t{out_h} * kAspectWidth) {
-    r.h = out_h;
-    r.w = out_h * kAspectWidth / kAspectHeight;
-  } else {
-    r.w = out_w;
-    r.h = out_w * kAspectHeight / kAspectWidth;
-  }
+  r.w = std::min(out_w, int((int64_t{out_h} * kAspectWidth * 2 + kAspectHeight) / (2 * kAspectHeight)));
+  r.h = std::min(out_h, int((int64_t{r.w} * kAspectHeight * 2 + kAspectWidth) / (2 * kAspectWidth)));
   r.x = (out_w - r.w) / 2;
   r.y = (out_h - r.h) / 2;
   return r;
 }
 
+// The window draws on the CPU into SDL's window surface: on X11 a shared
+// memory image that the X server copies to the screen, elsewhere a texture
+// SDL uploads. A GPU renderer would do the two scaling passes on the GPU,
+// but where there is none (Xvfb, virtual machines, remote desktops) Mesa's
+// software rasteriser runs them at 70 Hz over a window-sized target and
+// costs most of a CPU core. Scaling in one pass straight into the surface,
+// and redrawing only what changed, costs a few percent of a core anywhere.
 class SdlWindow final : public Display {
  public:
   ~SdlWindow() override {
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    if (frame_) SDL_DestroyTexture(frame_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (staging_) SDL_FreeSurface(staging_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -52,48 +61,58 @@ class SdlWindow final : public Display {
     window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Failed(why);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) return Failed(why);
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
-    if (!frame_) return Failed(why);
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-    argb_.assign(size_t(width_) * size_t(height_), 0xFF000000u);
-    SDL_UpdateTexture(frame_, nullptr, argb_.data(), width_ * 4);
-    Render();
+    if (!SDL_GetWindowSurface(window_)) return Failed(why);
+    // Until the first retrace the screen is black, as the card's memory is.
+    std::vector<uint8_t> black(size_t(width_) * size_t(height_), 0);
+    palette_.fill(Rgb8{0, 0, 0});
+    Render(black, /*full=*/true);
     return true;
   }
 
   void Present(const Picture& picture, int64_t /*refresh*/) override {
     if (picture.width != width_ || picture.height != height_ || !picture.palette) return;
-    const Palette& pal = *picture.palette;
-    uint32_t lut[256];
-    for (int i = 0; i < 256; ++i)
-      lut[i] = 0xFF000000u | uint32_t(pal[i].r) << 16 | uint32_t(pal[i].g) << 8 | uint32_t(pal[i].b);
-    const uint8_t* src = picture.pixels.data();
-    bool changed = false;
-    for (size_t i = 0, n = argb_.size(); i < n; ++i) {
-      const uint32_t c = lut[src[i]];
-      changed |= c != argb_[i];
-      argb_[i] = c;
+    if (*picture.palette != palette_) {
+      palette_ = *picture.palette;
+      colors_valid_ = false;
     }
-    if (!changed) return;  // the same picture again: the window already shows it
-    SDL_UpdateTexture(frame_, nullptr, argb_.data(), width_ * 4);
-    Render();
+    Render(picture.pixels, false);
   }
 
   bool Poll() override {
+    const Uint64 now = SDL_GetTicks64();
+    if (now - last_pump_ms_ < kPumpIntervalMs && !closed_) return true;
+    last_pump_ms_ = now;
     SDL_Event event;
-    bool redraw = false;
+    bool resized = false, exposed = false;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) closed_ = true;
-      if (event.type == SDL_WINDOWEVENT) {
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
-          redraw = true;
+      if (event.type != SDL_WINDOWEVENT) continue;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closed_ = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          resized = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          exposed = true;
+          break;
+        default:
+          break;
       }
     }
-    if (redraw && !closed_) Render();
-    return !closed_;
+    if (closed_) return false;
+    if (resized && scaler_.has_picture()) {
+      // The surface is new: everything is drawn again from the last picture.
+      last_picture_.assign(scaler_.last_indices().begin(), scaler_.last_indices().end());
+      Render(last_picture_, true);
+    } else if (exposed) {
+      // The surface still holds the picture; the window system lost it.
+      SDL_UpdateWindowSurface(window_);
+    }
+    return true;
   }
 
  private:
@@ -102,47 +121,80 @@ class SdlWindow final : public Display {
     return false;
   }
 
-  void Render() {
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (out_w > 0 && out_h > 0) {
-      const SDL_Rect dest = Letterbox(out_w, out_h);
-      // Whole multiples at least as large as the destination in each axis.
-      const int fx = std::max(1, (dest.w + width_ - 1) / width_);
-      const int fy = std::max(1, (dest.h + height_ - 1) / height_);
-      if (fx == 1 && fy == 1) {
-        SDL_RenderCopy(renderer_, frame_, nullptr, &dest);
-      } else {
-        if (!scaled_ || fx != fx_ || fy != fy_) {
-          if (scaled_) SDL_DestroyTexture(scaled_);
-          scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_ * fx,
-                                      height_ * fy);
-          if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-          fx_ = fx;
-          fy_ = fy;
-        }
-        if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-          SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-          SDL_SetRenderTarget(renderer_, nullptr);
-          SDL_RenderCopy(renderer_, scaled_, nullptr, &dest);
-        } else {
-          SDL_RenderCopy(renderer_, frame_, nullptr, &dest);
-        }
-      }
+  // Draws `indices` into the window surface and sends what changed. `full`
+  // redraws and sends everything, letterbox bars included.
+  void Render(std::span<const uint8_t> indices, bool full) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return;
+    if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
+      // A new surface (first use or a resize) holds nothing of ours yet.
+      surface_ = surface;
+      surface_w_ = surface->w;
+      surface_h_ = surface->h;
+      full = true;
     }
-    SDL_RenderPresent(renderer_);
+    if (full) {
+      dest_ = Letterbox(surface->w, surface->h);
+      if (dest_.w <= 0 || dest_.h <= 0) return;
+      scaler_.Configure(width_, height_, dest_.w, dest_.h);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      colors_valid_ = false;
+      PrepareStaging(surface);
+    }
+    // Pixels are written in the surface's own format; a format that is not
+    // 32 bits wide goes through a 32-bit staging surface and a blit.
+    SDL_Surface* target = staging_ ? staging_ : surface;
+    if (!colors_valid_) {
+      for (int i = 0; i < 256; ++i)
+        colors_[i] = SDL_MapRGB(target->format, palette_[size_t(i)].r, palette_[size_t(i)].g, palette_[size_t(i)].b);
+      colors_valid_ = true;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    auto* pixels = static_cast<uint8_t*>(target->pixels);
+    if (!staging_) pixels += size_t(dest_.y) * size_t(target->pitch) + size_t(dest_.x) * 4;
+    const std::span<const PixelRect> changed =
+        scaler_.Draw(indices, colors_, reinterpret_cast<uint32_t*>(pixels), size_t(target->pitch));
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+
+    rects_.clear();
+    for (const PixelRect& r : changed) {
+      SDL_Rect rect{r.x + dest_.x, r.y + dest_.y, r.w, r.h};
+      if (staging_) {
+        SDL_Rect from{r.x, r.y, r.w, r.h};
+        SDL_BlitSurface(staging_, &from, surface, &rect);
+      }
+      rects_.push_back(rect);
+    }
+    if (full) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (!rects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    }
+  }
+
+  void PrepareStaging(SDL_Surface* surface) {
+    if (staging_) {
+      SDL_FreeSurface(staging_);
+      staging_ = nullptr;
+    }
+    if (surface->format->BytesPerPixel == 4) return;
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, dest_.w, dest_.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (staging_) SDL_SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);
   }
 
   int width_ = 0, height_ = 0;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;
-  SDL_Texture* scaled_ = nullptr;
-  int fx_ = 0, fy_ = 0;
-  std::vector<uint32_t> argb_;
+  SDL_Surface* surface_ = nullptr;  // the window surface last drawn on
+  int surface_w_ = 0, surface_h_ = 0;
+  SDL_Surface* staging_ = nullptr;
+  SDL_Rect dest_{};
+  SharpScaler scaler_;
+  Palette palette_{};
+  uint32_t colors_[256] = {};
+  bool colors_valid_ = false;
+  std::vector<uint8_t> last_picture_;
+  std::vector<SDL_Rect> rects_;
+  Uint64 last_pump_ms_ = 0;
   bool closed_ = false;
 };
 
@@ -166,6 +218,12 @@ std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::strin
     why = SDL_GetError();
     return nullptr;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // On X11 the window surface is a shared-memory image the server copies
+  // from. Left to itself SDL would put a GL texture behind it instead, which
+  // without a GPU means Mesa's software rasteriser for every frame.
+  if (driver && std::string_view(driver) == "x11")
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   auto window = std::make_unique<SdlWindow>();
   if (!window->Open(request, why)) return nullptr;
   return window;
