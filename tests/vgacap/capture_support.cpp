@@ -1,0 +1,212 @@
+#include "tests/vgacap/capture_support.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/recorder.h"
+#include "tools/vgacap/vgacap_main.h"
+
+namespace vgacap_test {
+
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vgacap-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+std::string Slurp(std::FILE* f) {
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ToolRun run;
+  run.status = vgacap::VgacapMain(args, out, err);
+  std::fflush(out);
+  std::fflush(err);
+  run.out = Slurp(out);
+  run.err = Slurp(err);
+  std::fclose(out);
+  std::fclose(err);
+  return run;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<IndexedImage> ReadIndexedPng(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    ADD_FAILURE() << "cannot open " << path;
+    return std::nullopt;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  IndexedImage image;
+  std::vector<png_bytep> rows;
+  volatile bool ok = false;  // set between setjmp and a possible longjmp
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+      image.width = int(png_get_image_width(png, info));
+      image.height = int(png_get_image_height(png, info));
+      image.bit_depth = png_get_bit_depth(png, info);
+      png_colorp colors = nullptr;
+      int count = 0;
+      png_get_PLTE(png, info, &colors, &count);
+      for (int i = 0; i < count; ++i) image.palette.push_back({colors[i].red, colors[i].green, colors[i].blue});
+      png_set_packing(png);  // one byte an index, whatever the bit depth
+      png_read_update_info(png, info);
+      image.pixels.resize(size_t(image.width) * size_t(image.height));
+      rows.resize(size_t(image.height));
+      for (int y = 0; y < image.height; ++y) rows[size_t(y)] = image.pixels.data() + size_t(y) * size_t(image.width);
+      png_read_image(png, rows.data());
+      png_read_end(png, nullptr);
+      ok = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  if (!ok) {
+    ADD_FAILURE() << path << " is not a readable indexed-colour PNG";
+    return std::nullopt;
+  }
+  return image;
+}
+
+GifSummary DecodeGif(const std::string& path,
+                     const std::function<void(int frame, const std::vector<platform::Rgb8>& canvas)>& on_frame) {
+  GifSummary summary;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) {
+    ADD_FAILURE() << "giflib cannot open " << path << ": " << GifErrorString(error);
+    return summary;
+  }
+  if (DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "giflib cannot decode " << path << ": " << GifErrorString(gif->Error);
+    DGifCloseFile(gif, &error);
+    return summary;
+  }
+  summary.width = gif->SWidth;
+  summary.height = gif->SHeight;
+  summary.frames = gif->ImageCount;
+  std::vector<platform::Rgb8> canvas(size_t(gif->SWidth) * size_t(gif->SHeight), platform::Rgb8{0, 0, 0});
+  summary.ok = true;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif, i, &control);
+    summary.total_cs += control.DelayTime;
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const GifImageDesc& d = image.ImageDesc;
+    if (!map || d.Left + d.Width > gif->SWidth || d.Top + d.Height > gif->SHeight ||
+        (control.DisposalMode != DISPOSE_DO_NOT && control.DisposalMode != DISPOSAL_UNSPECIFIED)) {
+      ADD_FAILURE() << "frame " << i << " does not fit the canvas or is disposed";
+      summary.ok = false;
+      break;
+    }
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+        if (index == control.TransparentColor) continue;
+        if (index >= map->ColorCount) {
+          ADD_FAILURE() << "frame " << i << " uses index " << index << " beyond its table";
+          summary.ok = false;
+          continue;
+        }
+        const GifColorType c = map->Colors[index];
+        canvas[size_t(d.Top + y) * size_t(gif->SWidth) + size_t(d.Left + x)] = {c.Red, c.Green, c.Blue};
+      }
+    on_frame(i, canvas);
+  }
+  DGifCloseFile(gif, &error);
+  return summary;
+}
+
+uint64_t RgbDigest(const std::vector<platform::Rgb8>& rgb) {
+  return Fnv1a64(std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size() * sizeof(platform::Rgb8)));
+}
+
+RecordedRun RecordRun(const char* name, platform::ProgramEntry entry, int output_rows) {
+  RecordedRun run;
+  std::optional<platform::OwnedPicture> previous;
+  std::vector<platform::Rgb8> rgb;
+  const auto on_present = [&](const platform::Picture& p, int64_t refresh) {
+    platform::OwnedPicture now = platform::OwnedPicture::From(p);
+    if (previous && previous->pixels == now.pixels && previous->palette == now.palette) return;
+    if (!run.pictures.empty()) run.pictures.back().end_refresh = refresh;
+    rgb.resize(size_t(p.width) * size_t(output_rows));
+    for (int y = 0; y < output_rows; ++y) {
+      const int source = int((int64_t(2 * y + 1) * p.height) / (2 * int64_t(output_rows)));
+      for (int x = 0; x < p.width; ++x)
+        rgb[size_t(y) * size_t(p.width) + size_t(x)] = now.palette[now.pixels[size_t(source) * size_t(p.width) + size_t(x)]];
+    }
+    run.pictures.push_back({RgbDigest(rgb), refresh, -1});
+    previous = std::move(now);
+  };
+  const auto on_close = [&](const platform::Picture& last, int64_t refresh) {
+    if (!run.pictures.empty()) run.pictures.back().end_refresh = refresh;
+    run.final_picture = platform::OwnedPicture::From(last);
+  };
+  platform::VirtualClock clock;
+  platform::MachineConfig config;
+  config.program_name = name;
+  config.clock = &clock;
+  config.open_display = platform::RecorderOpener(on_present, on_close);
+  config.console_out = [](std::string_view) {};
+  {
+    platform::Machine machine(std::move(config));
+    run.status = platform::RunOnMachine(machine, entry);
+  }
+  return run;
+}
+
+}  // namespace vgacap_test

@@ -1,0 +1,315 @@
+#include "tools/vgacap/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "tools/vgacap/row_scale.h"
+
+namespace vgacap {
+namespace {
+
+int WriteBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+  return int(std::fwrite(bytes, 1, size_t(count), static_cast<std::FILE*>(gif->UserData)));
+}
+
+bool SamePalette(const platform::Palette& a, const platform::Palette& b, int colors) {
+  return std::equal(a.begin(), a.begin() + colors, b.begin());
+}
+
+// Index changes along a row segment: a rough measure of what LZW must spell
+// out, good enough to choose between two encodings of one rectangle.
+template <typename SymbolAt>
+int64_t Runs(int length, SymbolAt symbol_at) {
+  int64_t runs = 1;
+  int previous = symbol_at(0);
+  for (int i = 1; i < length; ++i) {
+    const int s = symbol_at(i);
+    runs += s != previous;
+    previous = s;
+  }
+  return runs;
+}
+
+// How the display indices of frames that use the first palette map to the
+// global table: the used ones packed from 0, then one slot for "unchanged".
+struct ColorTable {
+  std::array<uint8_t, 256> map{};
+  int size = 0;          // a power of two, 2 to 256
+  int transparent = -1;  // the slot for unchanged pixels, -1: none spare
+  std::vector<GifColorType> entries;
+};
+
+ColorTable PackedTable(const std::array<bool, 256>& used, const platform::Palette& palette, int colors) {
+  ColorTable t;
+  int n = 0;
+  for (int i = 0; i < colors; ++i)
+    if (used[size_t(i)]) t.map[size_t(i)] = uint8_t(n++);
+  if (n >= colors) {
+    // Every index used: keep them as they are.
+    for (int i = 0; i < colors; ++i) t.map[size_t(i)] = uint8_t(i);
+    n = colors;
+  } else {
+    t.transparent = n;
+  }
+  t.size = 2;
+  while (t.size < n + (t.transparent >= 0 ? 1 : 0)) t.size *= 2;
+  t.entries.assign(size_t(t.size), GifColorType{0, 0, 0});
+  for (int i = 0; i < colors; ++i) {
+    if (used[size_t(i)] || n == colors) {
+      const platform::Rgb8 c = palette[size_t(i)];
+      t.entries[t.map[size_t(i)]] = {c.r, c.g, c.b};
+    }
+  }
+  return t;
+}
+
+std::string GifErrorText(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "unknown error";
+}
+
+}  // namespace
+
+bool GifWriter::AddFrame(const ShownPicture& shown, std::string& why) {
+  const platform::OwnedPicture& next = shown.picture;
+  if (frames_.empty()) {
+    width_ = next.width;
+    height_ = next.height;
+    first_colors_ = shown.colors;
+    first_palette_ = next.palette;
+  } else if (next.width != width_ || next.height != height_) {
+    why = "the picture changed size from " + std::to_string(width_) + "x" + std::to_string(height_) + " to " +
+          std::to_string(next.width) + "x" + std::to_string(next.height) + "; a GIF has one size";
+    return false;
+  }
+  const int delay_cs = delay_.Next(shown.first_refresh, shown.end_refresh);
+  const bool same_colors =
+      !frames_.empty() && shown.colors == canvas_colors_ && SamePalette(next.palette, canvas_.palette, shown.colors);
+  Rect rect = frames_.empty() ? Rect{0, 0, width_ - 1, height_ - 1} : ChangedRect(next, same_colors);
+  // A new palette that only changed entries no pixel uses: one pixel stands
+  // in for the frame, so that it still holds its time.
+  if (rect.x1 < rect.x0) rect = {0, 0, 0, 0};
+  KeepFrame(next, shown.colors, rect, same_colors, delay_cs);
+
+  canvas_.width = next.width;
+  canvas_.height = next.height;
+  canvas_.pixels = next.pixels;
+  canvas_.palette = next.palette;
+  canvas_colors_ = shown.colors;
+  return true;
+}
+
+GifWriter::Rect GifWriter::ChangedRect(const platform::OwnedPicture& next, bool same_colors) const {
+  const uint8_t* a = canvas_.pixels.data();
+  const uint8_t* b = next.pixels.data();
+  const auto differs = [&](size_t i) {
+    return same_colors ? a[i] != b[i] : !(canvas_.palette[a[i]] == next.palette[b[i]]);
+  };
+  const auto row_differs = [&](int y) {
+    const size_t start = size_t(y) * size_t(width_);
+    if (same_colors) return std::memcmp(a + start, b + start, size_t(width_)) != 0;
+    for (int x = 0; x < width_; ++x)
+      if (differs(start + size_t(x))) return true;
+    return false;
+  };
+  Rect r{width_, 0, -1, -1};
+  int y0 = 0;
+  while (y0 < height_ && !row_differs(y0)) ++y0;
+  if (y0 == height_) return r;
+  int y1 = height_ - 1;
+  while (!row_differs(y1)) --y1;
+  r.y0 = y0;
+  r.y1 = y1;
+  for (int y = y0; y <= y1; ++y) {
+    const size_t start = size_t(y) * size_t(width_);
+    for (int x = 0; x < r.x0; ++x)
+      if (differs(start + size_t(x))) {
+        r.x0 = x;
+        break;
+      }
+    for (int x = width_ - 1; x > r.x1; --x)
+      if (differs(start + size_t(x))) {
+        r.x1 = x;
+        break;
+      }
+  }
+  return r;
+}
+
+void GifWriter::KeepFrame(const platform::OwnedPicture& next, int colors, const Rect& rect, bool same_colors,
+                          int delay_cs) {
+  const bool first = frames_.empty();
+  const int rw = rect.x1 - rect.x0 + 1;
+  const int rh = rect.y1 - rect.y0 + 1;
+  const uint8_t* src = next.pixels.data();
+  const uint8_t* old = canvas_.pixels.data();
+
+  // Which pixels of the rectangle change, and which indices they change to.
+  changed_.resize(size_t(rw) * size_t(rh));
+  std::array<bool, 256> used{};
+  for (int y = 0; y < rh; ++y) {
+    const size_t row = size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
+    for (int x = 0; x < rw; ++x) {
+      const size_t i = row + size_t(x);
+      const bool c =
+          first || (same_colors ? old[i] != src[i] : !(canvas_.palette[old[i]] == next.palette[src[i]]));
+      changed_[size_t(y) * size_t(rw) + size_t(x)] = c;
+      if (c) used[src[i]] = true;
+    }
+  }
+  int transparent = -1;
+  if (!first) {
+    for (int i = 0; i < colors; ++i)
+      if (!used[size_t(i)]) {
+        transparent = i;
+        break;
+      }
+  }
+  if (transparent >= 0) {
+    // Rows are weighed by how often the GIF repeats them: about the same
+    // for every row, so the display rows decide.
+    int64_t opaque_runs = 0;
+    int64_t transparent_runs = 0;
+    for (int y = 0; y < rh; ++y) {
+      const uint8_t* s = src + size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
+      const uint8_t* c = changed_.data() + size_t(y) * size_t(rw);
+      opaque_runs += Runs(rw, [&](int x) { return int(s[x]); });
+      transparent_runs += Runs(rw, [&](int x) { return c[x] ? int(s[x]) : transparent; });
+    }
+    if (transparent_runs >= opaque_runs) transparent = -1;
+  }
+
+  Frame f;
+  f.rect = rect;
+  f.delay_cs = delay_cs;
+  f.transparent = transparent;
+  f.colors = colors;
+  f.own_palette = colors != first_colors_ || !SamePalette(next.palette, first_palette_, colors);
+  f.palette = next.palette;
+  f.pixels.resize(size_t(rw) * size_t(rh));
+  for (int y = 0; y < rh; ++y) {
+    const uint8_t* s = src + size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
+    uint8_t* d = f.pixels.data() + size_t(y) * size_t(rw);
+    if (transparent < 0) {
+      std::memcpy(d, s, size_t(rw));
+    } else {
+      const uint8_t* c = changed_.data() + size_t(y) * size_t(rw);
+      for (int x = 0; x < rw; ++x) d[x] = c[x] ? s[x] : uint8_t(transparent);
+    }
+  }
+  frames_.push_back(std::move(f));
+}
+
+bool GifWriter::Finish(std::string& why) {
+  if (frames_.empty()) {
+    why = "the program showed no picture";
+    return false;
+  }
+  int error = 0;
+  GifFileType* gif = EGifOpen(out_, WriteBytes, &error);
+  if (!gif) {
+    why = "GIF start failed: " + GifErrorText(error);
+    return false;
+  }
+  const bool encoded = Encode(gif, why);
+  const int closed = EGifCloseFile(gif, &error);  // writes the trailer
+  if (!encoded) return false;
+  if (closed != GIF_OK) {
+    why = "GIF end failed: " + GifErrorText(error);
+    return false;
+  }
+  return true;
+}
+
+bool GifWriter::Encode(GifFileType* gif, std::string& why) {
+  const auto failed = [&](const char* what) {
+    why = std::string("GIF ") + what + " failed: " + GifErrorText(gif->Error);
+    return false;
+  };
+  // The colours in use, over the frames that use the first palette. A
+  // frame's "unchanged" index is no use of that colour.
+  std::array<bool, 256> used{};
+  for (const Frame& f : frames_) {
+    if (f.own_palette) continue;
+    for (uint8_t p : f.pixels)
+      if (int(p) != f.transparent) used[p] = true;
+  }
+  const ColorTable table = PackedTable(used, first_palette_, first_colors_);
+
+  const std::vector<int> row_sources = GifRowSources(width_, height_, aspect_);
+  std::vector<int> first_gif_row(size_t(height_) + 1, int(row_sources.size()));
+  for (size_t g = row_sources.size(); g-- > 0;) first_gif_row[size_t(row_sources[g])] = int(g);
+
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* global = GifMakeMapObject(table.size, table.entries.data());
+  const int put_screen = EGifPutScreenDesc(gif, width_, int(row_sources.size()), 8, 0, global);
+  GifFreeMapObject(global);
+  if (put_screen != GIF_OK) return failed("header");
+  // Loop forever, as shared animations do.
+  static const char kApplication[] = "NETSCAPE2.0";
+  static const GifByteType kLoop[] = {1, 0, 0};
+  if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+      EGifPutExtensionBlock(gif, 11, kApplication) != GIF_OK || EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
+      EGifPutExtensionTrailer(gif) != GIF_OK) {
+    return failed("loop extension");
+  }
+
+  std::vector<uint8_t> out;
+  for (const Frame& f : frames_) {
+    const int rw = f.rect.x1 - f.rect.x0 + 1;
+    const int gy0 = first_gif_row[size_t(f.rect.y0)];
+    const int gy1 = first_gif_row[size_t(f.rect.y1) + 1];
+    // Frames of the first palette use the packed table; a frame of its own
+    // palette keeps its indices and brings its own table.
+    std::array<uint8_t, 256> map{};
+    int transparent = f.transparent;
+    if (f.own_palette) {
+      for (int i = 0; i < 256; ++i) map[size_t(i)] = uint8_t(i);
+    } else {
+      map = table.map;
+      if (transparent >= 0) {
+        if (table.transparent >= 0) {
+          map[size_t(transparent)] = uint8_t(table.transparent);
+          transparent = table.transparent;
+        } else {
+          transparent = table.map[size_t(transparent)];
+        }
+      }
+    }
+    out.resize(size_t(rw) * size_t(gy1 - gy0));
+    uint8_t* d = out.data();
+    for (int g = gy0; g < gy1; ++g, d += rw) {
+      const uint8_t* s = f.pixels.data() + size_t(row_sources[size_t(g)] - f.rect.y0) * size_t(rw);
+      for (int x = 0; x < rw; ++x) d[x] = map[s[x]];
+    }
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = f.delay_cs;
+    control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) return failed("frame control");
+
+    ColorMapObject* local = nullptr;
+    if (f.own_palette) {
+      std::vector<GifColorType> entries(static_cast<size_t>(f.colors));
+      for (int i = 0; i < f.colors; ++i) {
+        const platform::Rgb8 c = f.palette[size_t(i)];
+        entries[size_t(i)] = {c.r, c.g, c.b};
+      }
+      local = GifMakeMapObject(f.colors, entries.data());
+    }
+    const int put = EGifPutImageDesc(gif, f.rect.x0, gy0, rw, gy1 - gy0, false, local);
+    if (local) GifFreeMapObject(local);
+    if (put != GIF_OK) return failed("frame header");
+    if (EGifPutLine(gif, out.data(), int(out.size())) != GIF_OK) return failed("frame");
+  }
+  return true;
+}
+
+}  // namespace vgacap

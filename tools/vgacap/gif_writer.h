@@ -1,0 +1,80 @@
+// The animated GIF of a run, encoded through giflib.
+//
+// Each picture becomes one frame held for as long as it was shown (see
+// frame_delay.h), its rows repeated for the 4:3 shape unless the aspect is
+// raw (row_scale.h). To keep the file small a frame stores only the
+// rectangle that differs from the picture before it, drawn over it (disposal
+// "leave in place"). Inside the rectangle the unchanged pixels are made
+// transparent when that gives longer runs of one index, which LZW packs
+// better; a wireframe that moves a little is often smaller without.
+//
+// The colour table holds only the colours the run used: LZW codes start one
+// bit wider than the table's index size, so a 256-entry table for a run that
+// uses 60 colours costs every small frame a bit per code. Which colours are
+// used is known only at the end, so the frames are kept (only their
+// rectangles, in display rows) and encoded by Finish(). Pictures whose
+// palette differs from the first picture's carry their own full table.
+//
+// The animation loops; a browser shows a delay of 1/100 s as 1/10 s, which
+// slows down pictures held for a single refresh there (players that honour
+// the delays show the run's true pace).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/vgacap/frame_delay.h"
+#include "tools/vgacap/options.h"
+#include "tools/vgacap/picture_stream.h"
+
+struct GifFileType;
+
+namespace vgacap {
+
+class GifWriter {
+ public:
+  GifWriter(std::FILE* out, Aspect aspect) : out_(out), aspect_(aspect) {}
+
+  // False, with the reason in `why`, when the picture cannot be a frame.
+  bool AddFrame(const ShownPicture& shown, std::string& why);
+
+  // Writes the file. False when there was no frame or a write failed.
+  bool Finish(std::string& why);
+
+  int frames() const { return int(frames_.size()); }
+  int64_t total_cs() const { return delay_.total_cs(); }
+
+ private:
+  struct Rect {
+    int x0, y0, x1, y1;  // display pixels, inclusive; empty when x1 < x0
+  };
+  struct Frame {
+    Rect rect;
+    int delay_cs;
+    int transparent;     // display index standing for "unchanged", or -1
+    bool own_palette;    // false: the first picture's palette
+    int colors;
+    platform::Palette palette;
+    std::vector<uint8_t> pixels;  // the rectangle, display rows
+  };
+
+  Rect ChangedRect(const platform::OwnedPicture& next, bool same_colors) const;
+  void KeepFrame(const platform::OwnedPicture& next, int colors, const Rect& rect, bool same_colors, int delay_cs);
+  bool Encode(GifFileType* gif, std::string& why);
+
+  std::FILE* out_;
+  Aspect aspect_;
+  int width_ = 0;
+  int height_ = 0;
+  int first_colors_ = 0;
+  platform::Palette first_palette_{};
+  platform::OwnedPicture canvas_;     // what the GIF shows after the frames so far
+  int canvas_colors_ = 0;
+  std::vector<uint8_t> changed_;      // per pixel of the rectangle: differs from the canvas
+  std::vector<Frame> frames_;
+  FrameDelay delay_;
+};
+
+}  // namespace vgacap

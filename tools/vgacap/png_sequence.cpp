@@ -1,0 +1,73 @@
+#include "tools/vgacap/png_sequence.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "tools/vgacap/png_writer.h"
+
+namespace vgacap {
+namespace {
+
+bool IsFrameName(const std::string& name) {
+  static const std::regex pattern("frame-[0-9]{5,}\\.png");
+  return std::regex_match(name, pattern);
+}
+
+}  // namespace
+
+std::string PngSequence::FrameName(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%05d.png", number);
+  return name;
+}
+
+bool PngSequence::Prepare(const std::string& folder, bool replace, std::string& why) {
+  folder_ = folder;
+  replace_ = replace;
+  if (!CheckWritableFolder(folder, why)) return false;
+  if (replace) return true;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (IsFrameName(name)) {
+      why = "folder '" + folder + "' already holds frames (" + name + "); give --force to replace them";
+      return false;
+    }
+  }
+  if (error) {
+    why = "cannot read folder '" + folder + "': " + error.message();
+    return false;
+  }
+  return true;
+}
+
+bool PngSequence::Add(const ShownPicture& shown, std::string& why) {
+  OutputFile file;
+  const std::string path = (std::filesystem::path(folder_) / FrameName(frames() + 1)).string();
+  if (!file.Prepare(path, replace_, why)) return false;
+  if (!WriteIndexedPng(file.stream(), shown.picture.View(), shown.colors, why)) {
+    why = "cannot write '" + path + "': " + why;
+    return false;
+  }
+  if (!file.Finish(why)) return false;
+  files_.push_back(std::move(file));
+  return true;
+}
+
+bool PngSequence::Place(std::string& why) {
+  for (OutputFile& file : files_) {
+    if (!file.Place(why)) return false;
+  }
+  if (replace_) {
+    for (int n = frames() + 1;; ++n) {
+      const std::string stale = (std::filesystem::path(folder_) / FrameName(n)).string();
+      if (unlink(stale.c_str()) != 0) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace vgacap

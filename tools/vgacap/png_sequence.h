@@ -1,0 +1,39 @@
+// The pictures of a run as numbered PNG files in one folder.
+//
+// frame-00001.png, frame-00002.png ... in the order shown. Each is written
+// under a temporary name as the run goes and all are renamed into place at
+// the end, so a run that fails or is interrupted leaves the folder as it
+// was. Without --force a folder that already holds frame files is refused
+// before the run; with it, frames of an earlier, longer run that this run did
+// not replace are removed, so the folder holds this run's frames only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/vgacap/output_file.h"
+#include "tools/vgacap/picture_stream.h"
+
+namespace vgacap {
+
+class PngSequence {
+ public:
+  // Checks the folder before the run.
+  bool Prepare(const std::string& folder, bool replace, std::string& why);
+
+  bool Add(const ShownPicture& shown, std::string& why);
+
+  // Renames every frame into place.
+  bool Place(std::string& why);
+
+  int frames() const { return int(files_.size()); }
+
+  static std::string FrameName(int number);  // "frame-00001.png"
+
+ private:
+  std::string folder_;
+  bool replace_ = false;
+  std::vector<OutputFile> files_;
+};
+
+}  // namespace vgacap
