@@ -1,0 +1,169 @@
+#include "platform/terminal/chafa_render.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::terminal {
+namespace {
+
+ChafaCanvasConfig* NewConfig(ChafaCanvasMode mode) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_canvas_mode(config, mode);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+  chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
+  return config;
+}
+
+}  // namespace
+
+ChafaCellRenderer::ChafaCellRenderer(ChafaCanvasMode mode) {
+  config_ = NewConfig(mode);
+  // Block elements for areas and edges, box-drawing lines and diagonals for
+  // thin lines, space for flat colour. Wide, ambiguous-width and inverted
+  // symbols stay out: they shift or swap cells on some terminals and fonts.
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                                        CHAFA_SYMBOL_TAG_DIAGONAL | CHAFA_SYMBOL_TAG_SPACE));
+  chafa_symbol_map_remove_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS |
+                                                           CHAFA_SYMBOL_TAG_UGLY | CHAFA_SYMBOL_TAG_INVERTED));
+  chafa_canvas_config_set_symbol_map(config_, symbols);
+  chafa_symbol_map_unref(symbols);
+  chafa_canvas_config_set_work_factor(config_, 0.5f);
+}
+
+ChafaCellRenderer::~ChafaCellRenderer() {
+  for (ChafaCanvas* canvas : canvases_)
+    if (canvas) chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config_);
+}
+
+ChafaCanvas* ChafaCellRenderer::CanvasOfWidth(int cols) {
+  if (canvases_.size() <= size_t(cols)) canvases_.resize(size_t(cols) + 1, nullptr);
+  ChafaCanvas*& canvas = canvases_[size_t(cols)];
+  if (!canvas) {
+    chafa_canvas_config_set_geometry(config_, cols, 1);
+    canvas = chafa_canvas_new(config_);
+  }
+  return canvas;
+}
+
+bool ChafaCellRenderer::CellChanged(int row, int col) const {
+  const size_t stride = size_t(cols_) * kCellPixels * 3;
+  size_t offset = size_t(row) * kCellPixels * stride + size_t(col) * kCellPixels * 3;
+  for (int y = 0; y < kCellPixels; ++y, offset += stride)
+    if (std::memcmp(rgb_.data() + offset, previous_rgb_.data() + offset, kCellPixels * 3) != 0) return true;
+  return false;
+}
+
+bool ChafaCellRenderer::CellIsFlat(int row, int col, uint32_t& colour) const {
+  const size_t stride = size_t(cols_) * kCellPixels * 3;
+  const uint8_t* p = rgb_.data() + size_t(row) * kCellPixels * stride + size_t(col) * kCellPixels * 3;
+  const uint8_t r = p[0], g = p[1], b = p[2];
+  for (int y = 0; y < kCellPixels; ++y, p += stride)
+    for (int x = 0; x < kCellPixels; ++x)
+      if (p[3 * x] != r || p[3 * x + 1] != g || p[3 * x + 2] != b) return false;
+  colour = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+  return true;
+}
+
+void ChafaCellRenderer::RenderRun(int row, int first_col, int cols, CellScreen& screen) {
+  ChafaCanvas* canvas = CanvasOfWidth(cols);
+  const size_t stride = size_t(cols_) * kCellPixels * 3;
+  const uint8_t* origin = rgb_.data() + size_t(row) * kCellPixels * stride + size_t(first_col) * kCellPixels * 3;
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, origin, cols * kCellPixels, kCellPixels, gint(stride));
+  Cell* out = screen.next().data() + size_t(row) * size_t(cols_) + size_t(first_col);
+  for (int i = 0; i < cols; ++i) {
+    gint fg = 0, bg = 0;
+    chafa_canvas_get_raw_colors_at(canvas, i, 0, &fg, &bg);
+    out[i] = Cell{uint32_t(chafa_canvas_get_char_at(canvas, i, 0)), fg, bg};
+  }
+  cells_rendered_ += cols;
+}
+
+void ChafaCellRenderer::Render(const Picture& picture, CellScreen& screen) {
+  const CellRect& rect = screen.rect();
+  if (rect.cols != cols_ || rect.rows != rows_) {
+    cols_ = rect.cols;
+    rows_ = rect.rows;
+    have_previous_ = false;
+  }
+  scaler_.Scale(picture, cols_ * kCellPixels, rows_ * kCellPixels, rgb_);
+  std::vector<Cell>& cells = screen.next();
+  for (int r = 0; r < rows_; ++r) {
+    int run_start = -1;
+    for (int c = 0; c <= cols_; ++c) {
+      bool needs_chafa = false;
+      if (c < cols_ && (!have_previous_ || CellChanged(r, c))) {
+        uint32_t colour = 0;
+        if (CellIsFlat(r, c, colour)) {
+          auto found = flat_cells_.find(colour);
+          if (found == flat_cells_.end()) {
+            RenderRun(r, c, 1, screen);
+            found = flat_cells_.emplace(colour, cells[size_t(r) * size_t(cols_) + size_t(c)]).first;
+          }
+          cells[size_t(r) * size_t(cols_) + size_t(c)] = found->second;
+        } else {
+          needs_chafa = true;
+        }
+      }
+      if (needs_chafa) {
+        if (run_start < 0) run_start = c;
+      } else if (run_start >= 0) {
+        RenderRun(r, run_start, c - run_start, screen);
+        run_start = -1;
+      }
+    }
+  }
+  std::swap(rgb_, previous_rgb_);
+  have_previous_ = true;
+}
+
+ChafaPixelRenderer::ChafaPixelRenderer(ChafaPixelMode mode, ChafaTermInfo* info, int cell_w, int cell_h)
+    : mode_(mode), info_(info), cell_w_(cell_w), cell_h_(cell_h) {}
+
+ChafaPixelRenderer::~ChafaPixelRenderer() {
+  if (canvas_) chafa_canvas_unref(canvas_);
+}
+
+bool ChafaPixelRenderer::Render(const Picture& picture, const CellRect& rect, std::string& out) {
+  if (!picture.palette) return false;
+  if (!canvas_ || !(rect == canvas_rect_)) {
+    if (canvas_) chafa_canvas_unref(canvas_);
+    ChafaCanvasConfig* config = NewConfig(CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_pixel_mode(config, mode_);
+    chafa_canvas_config_set_geometry(config, rect.cols, rect.rows);
+    chafa_canvas_config_set_cell_geometry(config, cell_w_, cell_h_);
+    canvas_ = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    canvas_rect_ = rect;
+    have_previous_ = false;
+  }
+  const bool same = have_previous_ && previous_palette_ == *picture.palette &&
+                    previous_pixels_.size() == picture.pixels.size() &&
+                    std::equal(previous_pixels_.begin(), previous_pixels_.end(), picture.pixels.begin());
+  if (same) return false;
+  previous_pixels_.assign(picture.pixels.begin(), picture.pixels.end());
+  previous_palette_ = *picture.palette;
+  have_previous_ = true;
+
+  rgb_.resize(picture.pixels.size() * 3);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const Rgb8 c = (*picture.palette)[picture.pixels[i]];
+    rgb_[3 * i] = c.r;
+    rgb_[3 * i + 1] = c.g;
+    rgb_[3 * i + 2] = c.b;
+  }
+  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), picture.width, picture.height,
+                               picture.width * 3);
+  char buf[CHAFA_TERM_SEQ_LENGTH_MAX];
+  char* end = chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect.col), guint(rect.row));
+  out.append(buf, size_t(end - buf));
+  GString* image = chafa_canvas_print(canvas_, info_);
+  out.append(image->str, image->len);
+  g_string_free(image, TRUE);
+  return true;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,88 @@
+// Turning pictures into terminal output with chafa.
+//
+// Character cells: the picture is resampled to 8 x 8 pixels per cell (the
+// grid chafa matches its symbols on), and only cells whose pixels changed
+// since the last picture go to chafa, one run of neighbouring cells at a
+// time. chafa picks for each the symbol and two colours that match it best,
+// from blocks, box-drawing lines and diagonals: thin lines stay lines and
+// soft gradients stay soft. With no preprocessing and no dithering a cell's
+// result depends on its own pixels only, so rendering runs instead of the
+// whole picture changes nothing but the time taken. A cell of one flat
+// colour is looked up in a cache instead.
+//
+// Real pixels: the whole picture as one kitty or sixel image over the
+// picture's cells, sent only when the picture changed.
+#pragma once
+
+#include <chafa.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/terminal/cell_screen.h"
+#include "platform/terminal/picture_scaler.h"
+
+namespace platform::terminal {
+
+inline constexpr int kCellPixels = 8;  // chafa's symbol grid, each way
+
+class ChafaCellRenderer {
+ public:
+  explicit ChafaCellRenderer(ChafaCanvasMode mode);
+  ~ChafaCellRenderer();
+  ChafaCellRenderer(const ChafaCellRenderer&) = delete;
+  ChafaCellRenderer& operator=(const ChafaCellRenderer&) = delete;
+
+  // Fills screen.next() for `picture`. Cells whose pixels are as in the
+  // last call keep what they had; after Forget (or a new size) all are
+  // rendered afresh.
+  void Render(const Picture& picture, CellScreen& screen);
+  void Forget() { have_previous_ = false; }
+
+  int64_t cells_rendered() const { return cells_rendered_; }
+
+ private:
+  ChafaCanvas* CanvasOfWidth(int cols);
+  void RenderRun(int row, int first_col, int cols, CellScreen& screen);
+  bool CellChanged(int row, int col) const;
+  bool CellIsFlat(int row, int col, uint32_t& colour) const;
+
+  ChafaCanvasConfig* config_ = nullptr;
+  std::vector<ChafaCanvas*> canvases_;  // one row of 1, 2, ... cells
+  PictureScaler scaler_;
+  std::vector<uint8_t> rgb_, previous_rgb_;
+  int cols_ = 0, rows_ = 0;
+  bool have_previous_ = false;
+  std::unordered_map<uint32_t, Cell> flat_cells_;
+  int64_t cells_rendered_ = 0;
+};
+
+class ChafaPixelRenderer {
+ public:
+  // `cell_w` x `cell_h`: pixels per cell, as the terminal reports them.
+  ChafaPixelRenderer(ChafaPixelMode mode, ChafaTermInfo* info, int cell_w, int cell_h);
+  ~ChafaPixelRenderer();
+  ChafaPixelRenderer(const ChafaPixelRenderer&) = delete;
+  ChafaPixelRenderer& operator=(const ChafaPixelRenderer&) = delete;
+
+  // Appends the image of `picture` over `rect` to `out`, unless it is the
+  // picture sent last time over the same cells. Returns whether it did.
+  bool Render(const Picture& picture, const CellRect& rect, std::string& out);
+  void Forget() { have_previous_ = false; }
+
+ private:
+  ChafaPixelMode mode_;
+  ChafaTermInfo* info_;
+  int cell_w_, cell_h_;
+  ChafaCanvas* canvas_ = nullptr;
+  CellRect canvas_rect_;
+  std::vector<uint8_t> previous_pixels_;
+  Palette previous_palette_{};
+  bool have_previous_ = false;
+  std::vector<uint8_t> rgb_;
+};
+
+}  // namespace platform::terminal
