@@ -1,0 +1,150 @@
+// Scan-out: turning a picture of palette indices into 32-bit ARGB pixels
+// through the palette, as a window back end does at every retrace.
+//   Ours               a 256-entry table built from the palette, then one
+//                      table look-up a pixel (the window back end's way)
+//   SdlBlit            SDL2 blitting an 8-bit indexed surface into an
+//                      ARGB8888 surface made once
+//   SdlConvertSurface  SDL_ConvertSurfaceFormat to ARGB8888, which makes a
+//                      new surface each time, as a one-call user would
+// All three take the palette anew each frame (ours rebuilds its table, SDL
+// gets SDL_SetPaletteColors and rebuilds its colour map), since the demos
+// change colours between frames. Two pictures, each taken from a virtual
+// run: a 640 x 350 page of wavemesh and bobtrail's 320 x 200 final picture.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bobtrail/program_flow.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/palette.h"
+#include "platform/program.h"
+#include "platform/recorder.h"
+#include "wavemesh/frame_loop.h"
+
+namespace {
+
+struct Source {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  platform::Palette palette{};
+};
+
+// A picture a demo really shows: the look-ups depend on the indices (a run
+// of one index is faster than a spread), so made-up content would mislead.
+// `nth` counts the pictures presented from 1; 0 takes the last one shown
+// before the program left graphics mode.
+Source Capture(platform::ProgramEntry program, const char* name, int nth) {
+  Source source;
+  int presented = 0;
+  auto keep = [&source](const platform::Picture& p) {
+    source.width = p.width;
+    source.height = p.height;
+    source.pixels.assign(p.pixels.begin(), p.pixels.end());
+    source.palette = *p.palette;
+  };
+  platform::VirtualClock clock;
+  platform::MachineConfig config;
+  config.program_name = name;
+  config.clock = &clock;
+  config.open_display = platform::RecorderOpener(
+      [&](const platform::Picture& p, int64_t) {
+        if (++presented == nth) keep(p);
+      },
+      [&](const platform::Picture& p, int64_t) {
+        if (nth == 0) keep(p);
+      });
+  platform::Machine machine(std::move(config));
+  if (platform::RunOnMachine(machine, program) != 0 || source.pixels.empty()) {
+    std::fprintf(stderr, "scanout_bench: the %s run gave no picture\n", name);
+    std::abort();
+  }
+  return source;
+}
+
+// Pass 100 or so of wavemesh; the last picture of bobtrail, trails and text.
+const Source& Picture(const benchmark::State& state) {
+  static const Source page = Capture(WavemeshProgram, "wavemesh", 100);
+  static const Source picture = Capture(BobtrailProgram, "bobtrail", 0);
+  return state.range(0) == 640 ? page : picture;
+}
+
+void PaletteToArgb(const Source& s, uint32_t* out) {
+  uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) {
+    const platform::Rgb8 c = s.palette[size_t(i)];
+    lut[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+  }
+  const uint8_t* src = s.pixels.data();
+  for (size_t i = 0, n = s.pixels.size(); i < n; ++i) out[i] = lut[src[i]];
+}
+
+void Sizes(benchmark::internal::Benchmark* b) { b->ArgNames({"w", "h"})->Args({640, 350})->Args({320, 200}); }
+
+void BM_Scanout_Ours(benchmark::State& state) {
+  const Source& s = Picture(state);
+  std::vector<uint32_t> argb(s.pixels.size());
+  for (auto _ : state) {
+    PaletteToArgb(s, argb.data());
+    benchmark::DoNotOptimize(argb.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(argb.size() * 4));
+}
+BENCHMARK(BM_Scanout_Ours)->Apply(Sizes);
+
+// An 8-bit indexed SDL surface over the source's pixels.
+struct IndexedSurface {
+  explicit IndexedSurface(Source& s)
+      : surface(SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), s.width, s.height, 8, s.width,
+                                                   SDL_PIXELFORMAT_INDEX8)) {
+    for (size_t i = 0; i < 256; ++i) colors[i] = {s.palette[i].r, s.palette[i].g, s.palette[i].b, 255};
+  }
+  ~IndexedSurface() { SDL_FreeSurface(surface); }
+  IndexedSurface(const IndexedSurface&) = delete;
+  IndexedSurface& operator=(const IndexedSurface&) = delete;
+
+  void TakePalette() { SDL_SetPaletteColors(surface->format->palette, colors, 0, 256); }
+
+  SDL_Surface* surface;
+  SDL_Color colors[256];
+};
+
+void BM_Scanout_SdlBlit(benchmark::State& state) {
+  Source s = Picture(state);
+  IndexedSurface src(s);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, s.width, s.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!src.surface || !dst) return state.SkipWithError(SDL_GetError());
+  for (auto _ : state) {
+    src.TakePalette();
+    if (SDL_BlitSurface(src.surface, nullptr, dst, nullptr) != 0) return state.SkipWithError(SDL_GetError());
+    benchmark::DoNotOptimize(dst->pixels);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.pixels.size() * 4));
+  SDL_FreeSurface(dst);
+}
+BENCHMARK(BM_Scanout_SdlBlit)->Apply(Sizes);
+
+void BM_Scanout_SdlConvertSurface(benchmark::State& state) {
+  Source s = Picture(state);
+  IndexedSurface src(s);
+  if (!src.surface) return state.SkipWithError(SDL_GetError());
+  for (auto _ : state) {
+    src.TakePalette();
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(src.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return state.SkipWithError(SDL_GetError());
+    benchmark::DoNotOptimize(argb->pixels);
+    SDL_FreeSurface(argb);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.pixels.size() * 4));
+}
+BENCHMARK(BM_Scanout_SdlConvertSurface)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
