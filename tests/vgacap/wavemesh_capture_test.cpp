@@ -116,8 +116,9 @@ TEST(WavemeshCapture, FinalPictureIsPass300AndGifHoldsEveryPictureForItsRefreshe
   ASSERT_EQ(final_png->palette.size(), 16u);
   EXPECT_EQ(final_png->palette[10], (platform::Rgb8{0x55, 0xff, 0x55}));
   EXPECT_EQ(final_png->pixels, PictureOfPass300());
-  const std::string pixels(final_png->pixels.begin(), final_png->pixels.end());
-  EXPECT_EQ(Fnv1a64(pixels), 0x0044c002e0a7e827ull) << std::hex << Fnv1a64(pixels);
+  std::string bytes(final_png->pixels.begin(), final_png->pixels.end());
+  for (const platform::Rgb8& c : final_png->palette) bytes += {char(c.r), char(c.g), char(c.b)};
+  EXPECT_EQ(Fnv1a64(bytes), 0xa9f5c40bee5e3b12ull) << std::hex << Fnv1a64(bytes);
 
   const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("wavemesh", WavemeshProgram, 480);
   ASSERT_EQ(recorded.status, 0);

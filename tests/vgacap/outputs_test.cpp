@@ -1,0 +1,99 @@
+// Where vgacap may write, and what it leaves when it may not or cannot:
+// never a half file, never a replaced file without --force.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/vgacap/capture_support.h"
+
+namespace {
+
+using vgacap_test::ReadFile;
+using vgacap_test::RunTool;
+using vgacap_test::TempDir;
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(Outputs, RefusedBeforeTheRunWithStatusThreeLeavingEverythingAsItWas) {
+  TempDir dir;
+  WriteText(dir / "old.gif", "old");
+  WriteText(dir / "plain-file", "x");
+  std::filesystem::create_directory(dir / "frames");
+  WriteText(dir / "frames/frame-00001.png", "old frame");
+  const std::vector<std::string> before = dir.Names();
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"bobtrail", "--gif", dir / "old.gif"}, "exists; give --force"},
+      {{"bobtrail", "--final", dir / "missing/final.png"}, "does not exist"},
+      {{"bobtrail", "--final", dir / "plain-file/final.png"}, "is not a folder"},
+      {{"bobtrail", "--gif", dir / "frames"}, "is a folder"},
+      {{"bobtrail", "--png-dir", dir / "missing"}, "does not exist"},
+      {{"bobtrail", "--png-dir", dir / "frames"}, "already holds frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    // The trace would be written first if the run had started.
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--trace", dir / "run.trace"});
+    const vgacap_test::ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(dir.Names(), before);
+    EXPECT_EQ(ReadFile(dir / "old.gif"), "old");
+    EXPECT_EQ(ReadFile(dir / "frames/frame-00001.png"), "old frame");
+  }
+}
+
+TEST(Outputs, ForceReplacesFilesAndTheFramesOfAnEarlierLongerRun) {
+  TempDir dir;
+  WriteText(dir / "final.png", "old");
+  std::filesystem::create_directory(dir / "frames");
+  // wavemesh shows 301 pictures; a longer run left frames 302 and 303.
+  for (const char* name : {"frame-00001.png", "frame-00302.png", "frame-00303.png", "notes.txt"})
+    WriteText(dir / "frames/" + name, "old");
+
+  const vgacap_test::ToolRun run =
+      RunTool({"wavemesh", "--final", dir / "final.png", "--png-dir", dir / "frames", "--force"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(vgacap_test::ReadIndexedPng(dir / "final.png"));
+  EXPECT_TRUE(vgacap_test::ReadIndexedPng(dir / "frames/frame-00001.png"));
+  EXPECT_TRUE(vgacap_test::ReadIndexedPng(dir / "frames/frame-00301.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "frames/frame-00302.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "frames/frame-00303.png"));
+  EXPECT_EQ(ReadFile(dir / "frames/notes.txt"), "old");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"final.png", "frames"}));
+}
+
+TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
+  TempDir dir;
+  const vgacap_test::ToolRun run =
+      RunTool({"bobtrail", "--trace", "/dev/full", "--final", dir / "final.png", "--gif", dir / "run.gif"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.err.find("cannot write '/dev/full': No space left on device"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+TEST(Outputs, TwoOutputsIntoOneFileAreACommandLineError) {
+  TempDir dir;
+  const vgacap_test::ToolRun run = RunTool({"bobtrail", "--gif", dir / "x", "--final", dir / "./x"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("name the same file"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+TEST(Outputs, TraceCanGoToStandardOutput) {
+  const vgacap_test::ToolRun run = RunTool({"bobtrail", "--trace", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("SetVideoMode 19\nSetColorRegister 1 ", 0), 0u);
+  EXPECT_EQ(run.out.substr(run.out.size() - 16), "\nSetVideoMode 3\n");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
