@@ -4,16 +4,23 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "tools/vgacap/png_writer.h"
 
 namespace vgacap {
 namespace {
 
+// "frame-", five digits or more, ".png".
 bool IsFrameName(const std::string& name) {
-  static const std::regex pattern("frame-[0-9]{5,}\\.png");
-  return std::regex_match(name, pattern);
+  const std::string_view prefix = "frame-";
+  const std::string_view suffix = ".png";
+  if (name.size() < prefix.size() + 5 + suffix.size()) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
 }
 
 }  // namespace
