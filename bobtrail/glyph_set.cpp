@@ -58,10 +58,11 @@ constexpr GlyphRows kGlyphRows[GLYPH_COUNT] = {
 // clang-format on
 
 constexpr int kGlyphBytes = GLYPH_WIDTH * GLYPH_HEIGHT;
+constexpr uint8_t kNoGlyph = 0xFF;
 
 struct GlyphSet {
   std::array<std::array<uint8_t, kGlyphBytes>, GLYPH_COUNT> pixels{};
-  std::array<int8_t, 256> glyph_of_byte{};  // glyph number, or -1 for none
+  std::array<uint8_t, 256> glyph_of_byte{};  // glyph number, or kNoGlyph
 };
 
 // Turns the readable rows into pixel bytes and the byte-to-glyph index once,
@@ -69,12 +70,12 @@ struct GlyphSet {
 // build.
 constexpr GlyphSet BuildGlyphSet() {
   GlyphSet set;
-  set.glyph_of_byte.fill(-1);
+  set.glyph_of_byte.fill(kNoGlyph);
   for (int g = 0; g < GLYPH_COUNT; ++g) {
     const GlyphRows& glyph = kGlyphRows[g];
     const auto byte = uint8_t(glyph.character);
-    if (set.glyph_of_byte[byte] != -1) throw "a character has two glyphs";
-    set.glyph_of_byte[byte] = int8_t(g);
+    if (set.glyph_of_byte[byte] != kNoGlyph) throw "a character has two glyphs";
+    set.glyph_of_byte[byte] = uint8_t(g);
     for (int r = 0; r < GLYPH_HEIGHT; ++r) {
       if (glyph.rows[r].size() != size_t(GLYPH_WIDTH)) throw "every glyph row is 5 columns wide";
       for (int c = 0; c < GLYPH_WIDTH; ++c) {
@@ -92,6 +93,6 @@ constexpr GlyphSet kGlyphSet = BuildGlyphSet();
 }  // namespace
 
 const uint8_t* FindGlyph(uint8_t character) {
-  const int g = kGlyphSet.glyph_of_byte[character];
-  return g < 0 ? nullptr : kGlyphSet.pixels[size_t(g)].data();
+  const uint8_t g = kGlyphSet.glyph_of_byte[character];
+  return g == kNoGlyph ? nullptr : kGlyphSet.pixels[g].data();
 }

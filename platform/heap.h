@@ -2,6 +2,8 @@
 //
 // Allocate gives a block of `bytes` bytes, or null when the heap cannot
 // (a machine configured to refuse, for tests). Release gives it back.
+// Whatever a program leaves unreleased is freed with its machine, as the
+// end of a program gave all of its memory back.
 #pragma once
 
 #include <cstdint>

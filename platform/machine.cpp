@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/refresh.h"
@@ -55,6 +56,18 @@ bool Machine::SwitchMode(uint8_t mode, std::string& why) {
   card_.SetMode(mode);
   if (graphics) next_retrace_ = RetraceAfter(clock().NowNs());
   return true;
+}
+
+uint8_t* Machine::AllocateBlock(uint16_t bytes) {
+  if (config_.fail_allocations) return nullptr;
+  heap_blocks_.push_back(std::make_unique<uint8_t[]>(bytes == 0 ? 1 : bytes));
+  return heap_blocks_.back().get();
+}
+
+void Machine::ReleaseBlock(uint8_t* block) {
+  const auto it = std::find_if(heap_blocks_.begin(), heap_blocks_.end(),
+                               [block](const std::unique_ptr<uint8_t[]>& b) { return b.get() == block; });
+  if (it != heap_blocks_.end()) heap_blocks_.erase(it);
 }
 
 void Machine::CloseDisplay() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -77,9 +78,15 @@ class Machine {
   // Retraces presented since the machine was made (for tests and tools).
   int64_t refreshes_presented() const { return refreshes_presented_; }
 
+  // The run time's heap (see heap.h). Blocks the program has not given back
+  // when the machine goes are freed with it, as the end of a program gave
+  // all of its memory back: a run that ends early (no display, Ctrl+C)
+  // leaks nothing.
+  uint8_t* AllocateBlock(uint16_t bytes);  // null when fail_allocations is set
+  void ReleaseBlock(uint8_t* block);       // ignores blocks it did not hand out
+
   // Heap blocks handed out and not yet released (for tests and tools).
-  int64_t live_allocations() const { return live_allocations_; }
-  void CountAllocation(int delta) { live_allocations_ += delta; }
+  int64_t live_allocations() const { return int64_t(heap_blocks_.size()); }
 
  private:
   void IdleUntil(int64_t deadline_ns, bool precise);
@@ -92,7 +99,7 @@ class Machine {
   std::unique_ptr<Display> display_;
   int64_t next_retrace_ = 0;  // first retrace not yet presented
   int64_t refreshes_presented_ = 0;
-  int64_t live_allocations_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
 };
 
 // Makes a machine current for the lifetime of the scope.

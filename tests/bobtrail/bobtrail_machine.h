@@ -37,7 +37,7 @@ struct Options {
 
 class BobtrailMachine {
  public:
-  explicit BobtrailMachine(Options options = {}) : machine_(Config(options)) {}
+  explicit BobtrailMachine(const Options& options = {}) : machine_(Config(options)) {}
 
   platform::Machine& machine() { return machine_; }
   Window& window() { return machine_.card().display_window(); }
