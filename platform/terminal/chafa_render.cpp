@@ -16,9 +16,37 @@ ChafaCanvasConfig* NewConfig(ChafaCanvasMode mode) {
   return config;
 }
 
+// Pictures with at most this many colours get their cells' colours moved
+// to the nearest picture colour.
+constexpr size_t kMaxSnapColours = 16;
+
+int Distance2(uint32_t a, uint32_t b) {
+  const int dr = int(a >> 16 & 255) - int(b >> 16 & 255);
+  const int dg = int(a >> 8 & 255) - int(b >> 8 & 255);
+  const int db = int(a & 255) - int(b & 255);
+  return dr * dr + dg * dg + db * db;
+}
+
+// The colours of the terminal palettes, as 0xRRGGBB: the 16 of xterm, the
+// 6 x 6 x 6 cube and the 24 greys. Only used to find the nearest picture
+// colour, so a theme's own shades of the first 16 do not matter.
+uint32_t PaletteRgb(int index) {
+  static constexpr uint32_t kBase16[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd,
+                                           0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00,
+                                           0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+  static constexpr uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index < 16) return kBase16[index & 15];
+  if (index < 232) {
+    const int i = index - 16;
+    return kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6];
+  }
+  const uint32_t v = uint32_t(8 + 10 * (index - 232));
+  return v << 16 | v << 8 | v;
+}
+
 }  // namespace
 
-ChafaCellRenderer::ChafaCellRenderer(ChafaCanvasMode mode) {
+ChafaCellRenderer::ChafaCellRenderer(ChafaCanvasMode mode) : mode_(mode) {
   config_ = NewConfig(mode);
   // Block elements for areas and edges, box-drawing lines and diagonals for
   // thin lines, space for flat colour. Wide, ambiguous-width and inverted
@@ -68,6 +96,49 @@ bool ChafaCellRenderer::CellIsFlat(int row, int col, uint32_t& colour) const {
   return true;
 }
 
+const Cell& ChafaCellRenderer::FlatCell(uint32_t rgb) {
+  auto found = flat_cells_.find(rgb);
+  if (found != flat_cells_.end()) return found->second;
+  for (int i = 0; i < kCellPixels * kCellPixels; ++i) {
+    flat_pixels_[3 * i] = uint8_t(rgb >> 16);
+    flat_pixels_[3 * i + 1] = uint8_t(rgb >> 8);
+    flat_pixels_[3 * i + 2] = uint8_t(rgb);
+  }
+  ChafaCanvas* canvas = CanvasOfWidth(1);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, flat_pixels_, kCellPixels, kCellPixels, kCellPixels * 3);
+  gint fg = 0, bg = 0;
+  chafa_canvas_get_raw_colors_at(canvas, 0, 0, &fg, &bg);
+  return flat_cells_.emplace(rgb, Cell{uint32_t(chafa_canvas_get_char_at(canvas, 0, 0)), fg, bg}).first->second;
+}
+
+void ChafaCellRenderer::FindPictureColours(const Picture& picture) {
+  picture_colours_.clear();
+  if (mode_ == CHAFA_CANVAS_MODE_FGBG || mode_ == CHAFA_CANVAS_MODE_FGBG_BGFG || !picture.palette) return;
+  bool used[256] = {};
+  for (const uint8_t index : picture.pixels) used[index] = true;
+  for (int i = 0; i < 256; ++i) {
+    if (!used[i]) continue;
+    const Rgb8 c = (*picture.palette)[i];
+    const uint32_t rgb = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    if (std::find(picture_colours_.begin(), picture_colours_.end(), rgb) != picture_colours_.end()) continue;
+    if (picture_colours_.size() == kMaxSnapColours) {
+      picture_colours_.clear();
+      return;
+    }
+    picture_colours_.push_back(rgb);
+  }
+}
+
+int32_t ChafaCellRenderer::Snap(int32_t raw) {
+  if (picture_colours_.empty() || raw < 0) return raw;
+  const uint32_t rgb = mode_ == CHAFA_CANVAS_MODE_TRUECOLOR ? uint32_t(raw) : PaletteRgb(raw);
+  uint32_t best = picture_colours_[0];
+  for (const uint32_t c : picture_colours_)
+    if (Distance2(c, rgb) < Distance2(best, rgb)) best = c;
+  const Cell& flat = FlatCell(best);
+  return flat.symbol == ' ' ? flat.bg : flat.fg;
+}
+
 void ChafaCellRenderer::RenderRun(int row, int first_col, int cols, CellScreen& screen) {
   ChafaCanvas* canvas = CanvasOfWidth(cols);
   const size_t stride = size_t(cols_) * kCellPixels * 3;
@@ -77,7 +148,9 @@ void ChafaCellRenderer::RenderRun(int row, int first_col, int cols, CellScreen& 
   for (int i = 0; i < cols; ++i) {
     gint fg = 0, bg = 0;
     chafa_canvas_get_raw_colors_at(canvas, i, 0, &fg, &bg);
-    out[i] = Cell{uint32_t(chafa_canvas_get_char_at(canvas, i, 0)), fg, bg};
+    Cell cell{uint32_t(chafa_canvas_get_char_at(canvas, i, 0)), Snap(fg), Snap(bg)};
+    if (cell.fg == cell.bg && !picture_colours_.empty()) cell = Cell{' ', cell.fg, cell.bg};
+    out[i] = cell;
   }
   cells_rendered_ += cols;
 }
@@ -90,6 +163,7 @@ void ChafaCellRenderer::Render(const Picture& picture, CellScreen& screen) {
     have_previous_ = false;
   }
   scaler_.Scale(picture, cols_ * kCellPixels, rows_ * kCellPixels, rgb_);
+  FindPictureColours(picture);
   std::vector<Cell>& cells = screen.next();
   for (int r = 0; r < rows_; ++r) {
     int run_start = -1;
@@ -98,12 +172,7 @@ void ChafaCellRenderer::Render(const Picture& picture, CellScreen& screen) {
       if (c < cols_ && (!have_previous_ || CellChanged(r, c))) {
         uint32_t colour = 0;
         if (CellIsFlat(r, c, colour)) {
-          auto found = flat_cells_.find(colour);
-          if (found == flat_cells_.end()) {
-            RenderRun(r, c, 1, screen);
-            found = flat_cells_.emplace(colour, cells[size_t(r) * size_t(cols_) + size_t(c)]).first;
-          }
-          cells[size_t(r) * size_t(cols_) + size_t(c)] = found->second;
+          cells[size_t(r) * size_t(cols_) + size_t(c)] = FlatCell(colour);
         } else {
           needs_chafa = true;
         }

@@ -10,6 +10,13 @@
 // whole picture changes nothing but the time taken. A cell of one flat
 // colour is looked up in a cache instead.
 //
+// chafa gives a symbol the mean colour of the pixels it covers, so a line
+// one pixel wide comes out in a dimmer shade that differs from cell to cell.
+// When the picture has only a few colours (wavemesh has two), each chosen
+// colour is moved to the nearest colour the picture really uses: lines keep
+// their own colour, and runs of cells share colours, which the terminal is
+// then not sent again.
+//
 // Real pixels: the whole picture as one kitty or sixel image over the
 // picture's cells, sent only when the picture changed.
 #pragma once
@@ -49,6 +56,14 @@ class ChafaCellRenderer {
   void RenderRun(int row, int first_col, int cols, CellScreen& screen);
   bool CellChanged(int row, int col) const;
   bool CellIsFlat(int row, int col, uint32_t& colour) const;
+  // The cell chafa makes of a cell of flat colour `rgb` (0xRRGGBB).
+  const Cell& FlatCell(uint32_t rgb);
+  // Finds the colours `picture` uses, if few enough to move colours to.
+  void FindPictureColours(const Picture& picture);
+  // A colour as chafa gave it, moved to the nearest picture colour.
+  int32_t Snap(int32_t raw);
+
+  ChafaCanvasMode mode_;
 
   ChafaCanvasConfig* config_ = nullptr;
   std::vector<ChafaCanvas*> canvases_;  // one row of 1, 2, ... cells
@@ -57,6 +72,8 @@ class ChafaCellRenderer {
   int cols_ = 0, rows_ = 0;
   bool have_previous_ = false;
   std::unordered_map<uint32_t, Cell> flat_cells_;
+  uint8_t flat_pixels_[kCellPixels * kCellPixels * 3] = {};
+  std::vector<uint32_t> picture_colours_;  // empty: too many to move to
   int64_t cells_rendered_ = 0;
 };
 
