@@ -6,6 +6,10 @@
 //                      ARGB8888 surface made once
 //   SdlConvertSurface  SDL_ConvertSurfaceFormat to ARGB8888, which makes a
 //                      new surface each time, as a one-call user would
+//   SharpScaler1to1    the window back end's scaler (platform/sharp_scale.h)
+//                      at one output pixel per picture pixel, fed two
+//                      pictures that differ in every pixel by turns, so
+//                      that its redraw-what-changed never skips anything
 // All three take the palette anew each frame (ours rebuilds its table, SDL
 // gets SDL_SetPaletteColors and rebuilds its colour map), since the demos
 // change colours between frames. Two pictures, each taken from a virtual
@@ -22,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
+#include "platform/sharp_scale.h"
 #include "platform/program.h"
 #include "platform/recorder.h"
 #include "wavemesh/frame_loop.h"
@@ -144,6 +149,27 @@ void BM_Scanout_SdlConvertSurface(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.pixels.size() * 4));
 }
 BENCHMARK(BM_Scanout_SdlConvertSurface)->Apply(Sizes);
+
+void BM_Scanout_SharpScaler1to1(benchmark::State& state) {
+  const Source& s = Picture(state);
+  std::vector<uint8_t> other(s.pixels);
+  for (uint8_t& index : other) index ^= 1;
+  std::vector<uint32_t> argb(s.pixels.size());
+  platform::SharpScaler scaler;
+  scaler.Configure(s.width, s.height, s.width, s.height);
+  uint32_t colors[256];
+  bool flip = false;
+  for (auto _ : state) {
+    for (size_t i = 0; i < 256; ++i)
+      colors[i] = 0xFF000000u | uint32_t(s.palette[i].r) << 16 | uint32_t(s.palette[i].g) << 8 | s.palette[i].b;
+    flip = !flip;
+    const auto changed = scaler.Draw(flip ? other : s.pixels, colors, argb.data(), size_t(s.width) * 4);
+    benchmark::DoNotOptimize(changed.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(argb.size() * 4));
+}
+BENCHMARK(BM_Scanout_SharpScaler1to1)->Apply(Sizes);
 
 }  // namespace
 
