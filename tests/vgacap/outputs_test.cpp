@@ -71,13 +71,20 @@ TEST(Outputs, ForceReplacesFilesAndTheFramesOfAnEarlierLongerRun) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"final.png", "frames"}));
 }
 
+// /dev/full stands for a full disk: every write fails with ENOSPC.
 TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
-  TempDir dir;
-  const vgacap_test::ToolRun run =
-      RunTool({"bobtrail", "--trace", "/dev/full", "--final", dir / "final.png", "--gif", dir / "run.gif"});
-  EXPECT_EQ(run.status, 4);
-  EXPECT_NE(run.err.find("cannot write '/dev/full': No space left on device"), std::string::npos) << run.err;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+  for (const char* failing : {"--trace", "--gif", "--final"}) {
+    SCOPED_TRACE(failing);
+    TempDir dir;
+    std::vector<std::string> args = {"bobtrail", failing, "/dev/full"};
+    for (const char* other : {"--trace", "--gif", "--final"})
+      if (std::string(other) != failing) args.insert(args.end(), {other, dir / (other + 2)});
+    const vgacap_test::ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_NE(run.err.find("cannot write '/dev/full': No space left on device; nothing written"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+  }
 }
 
 TEST(Outputs, TwoOutputsIntoOneFileAreACommandLineError) {

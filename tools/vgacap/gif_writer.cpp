@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 
@@ -11,8 +12,17 @@
 namespace vgacap {
 namespace {
 
+// Where giflib's output goes, and why it stopped if it did.
+struct Sink {
+  std::FILE* out;
+  int error = 0;  // errno of the first failed write
+};
+
 int WriteBytes(GifFileType* gif, const GifByteType* bytes, int count) {
-  return int(std::fwrite(bytes, 1, size_t(count), static_cast<std::FILE*>(gif->UserData)));
+  auto* sink = static_cast<Sink*>(gif->UserData);
+  const size_t written = std::fwrite(bytes, 1, size_t(count), sink->out);
+  if (written != size_t(count) && sink->error == 0) sink->error = errno ? errno : EIO;
+  return int(written);
 }
 
 bool SamePalette(const platform::Palette& a, const platform::Palette& b, int colors) {
@@ -209,19 +219,21 @@ bool GifWriter::Finish(std::string& why) {
     return false;
   }
   int error = 0;
-  GifFileType* gif = EGifOpen(out_, WriteBytes, &error);
+  Sink sink{out_};
+  GifFileType* gif = EGifOpen(&sink, WriteBytes, &error);
   if (!gif) {
     why = "GIF start failed: " + GifErrorText(error);
     return false;
   }
-  const bool encoded = Encode(gif, why);
+  bool ok = Encode(gif, why);
   const int closed = EGifCloseFile(gif, &error);  // writes the trailer
-  if (!encoded) return false;
-  if (closed != GIF_OK) {
+  if (ok && closed != GIF_OK) {
     why = "GIF end failed: " + GifErrorText(error);
-    return false;
+    ok = false;
   }
-  return true;
+  // A failed write says more than giflib's own text.
+  if (sink.error) why = std::strerror(sink.error);
+  return ok && !sink.error;
 }
 
 bool GifWriter::Encode(GifFileType* gif, std::string& why) {

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace vgacap {
@@ -11,6 +13,22 @@ namespace {
 struct ErrorText {
   char text[200] = "";
 };
+
+// Where libpng's output goes, and why it stopped if it did.
+struct Sink {
+  std::FILE* out;
+  int error = 0;  // errno of the first failed write
+};
+
+void WriteBytes(png_structp png, png_bytep bytes, png_size_t count) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  if (std::fwrite(bytes, 1, count, sink->out) != count) {
+    sink->error = errno ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void FlushBytes(png_structp) {}  // the caller flushes the file when it is done
 
 void OnError(png_structp png, png_const_charp message) {
   auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
@@ -22,10 +40,10 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // Everything between setjmp and a possible longjmp lives outside this
 // function, so no destructor is skipped.
-bool Encode(png_structp png, png_infop info, std::FILE* out, const platform::Picture& picture, int colors,
+bool Encode(png_structp png, png_infop info, Sink* sink, const platform::Picture& picture, int colors,
             const png_color* palette, png_bytep* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, out);
+  png_set_write_fn(png, sink, WriteBytes, FlushBytes);
   const int bit_depth = colors <= 16 ? 4 : 8;
   png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), bit_depth, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -62,9 +80,14 @@ bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int color
     // libpng only reads the rows; its interface has no const.
     rows[size_t(y)] = const_cast<png_bytep>(picture.pixels.data() + size_t(y) * size_t(picture.width));
   }
-  const bool ok = Encode(png, info, out, picture, colors, palette.data(), rows.data());
+  Sink sink{out};
+  const bool ok = Encode(png, info, &sink, picture, colors, palette.data(), rows.data());
   png_destroy_write_struct(&png, &info);
-  if (!ok) why = std::string("PNG encoding failed: ") + error.text;
+  if (sink.error) {
+    why = std::strerror(sink.error);
+  } else if (!ok) {
+    why = std::string("PNG encoding failed: ") + error.text;
+  }
   return ok;
 }
 
