@@ -40,7 +40,9 @@ bool PngSequence::Prepare(const std::string& folder, bool replace, std::string& 
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     if (IsFrameName(name)) {
-      why = "folder '" + folder + "' already holds frames (" + name + "); give --force to replace them";
+      why = "folder '" + folder + "' already holds frames (";
+      why += name;
+      why += "); give --force to replace them";
       return false;
     }
   }
