@@ -27,7 +27,14 @@ EdgeList EdgesInUse() {
   for (int e = 0; e < edgeCount; ++e) edges.emplace_back(edgeTable[e].from, edgeTable[e].to);
   return edges;
 }
-bool SameBits(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+bool SameBits(const Vertex& a, const Vertex& b) {
+  return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+}
 
 // The edges of R rows of N samples by the link rule as first written: each
 // row's row edges, then, once n >= 2 ySteps vertices are built, the links
