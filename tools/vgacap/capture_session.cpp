@@ -1,9 +1,12 @@
 #include "tools/vgacap/capture_session.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/interrupt.h"
