@@ -25,14 +25,14 @@ constexpr DriverImage kVgaDriverImage{"VGA16 DRIVER", VGA};
 constexpr std::array<std::pair<int16_t, std::string_view>, 10> kDriverFiles{{
     {CGA,      "CGA.DRV"},
     {MCGA,     "CGA.DRV"},
-    {EGA,      "VGA16.DRV"},
-    {EGA64,    "VGA16.DRV"},
-    {EGAMONO,  "VGA16.DRV"},
-    {IBM8514,  "IBM8514.DRV"},
-    {HERCMONO, "HERC.DRV"},
-    {ATT400,   "ATT.DRV"},
+    {EGA,      "EGA.DRV"},
+    {EGA64,    "EGA.DRV"},
+    {EGAMONO,  "EGAMONO.DRV"},
+    {HIRES,    "HIRES.DRV"},
+    {MONO,     "MONO.DRV"},
+    {CGA400,   "CGA400.DRV"},
     {VGA,      "VGA16.DRV"},
-    {PC3270,   "PC3270.DRV"},
+    {TERMINAL, "TERMINAL.DRV"},
 }};
 
 //                                        mode     card mode

@@ -37,11 +37,11 @@ inline constexpr int16_t MCGA     = 2;
 inline constexpr int16_t EGA      = 3;
 inline constexpr int16_t EGA64    = 4;
 inline constexpr int16_t EGAMONO  = 5;
-inline constexpr int16_t IBM8514  = 6;
-inline constexpr int16_t HERCMONO = 7;
-inline constexpr int16_t ATT400   = 8;
+inline constexpr int16_t HIRES    = 6;   // 1024 x 768 adapter
+inline constexpr int16_t MONO     = 7;   // 720 x 348 monochrome adapter
+inline constexpr int16_t CGA400   = 8;   // 640 x 400 two-colour adapter
 inline constexpr int16_t VGA      = 9;
-inline constexpr int16_t PC3270   = 10;
+inline constexpr int16_t TERMINAL = 10;  // terminal emulator adapter
 
 // Modes of the VGA driver.
 inline constexpr int16_t VGALo  = 0;  // 640 x 200, 16 colours, 4 pages

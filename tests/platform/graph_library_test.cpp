@@ -36,11 +36,12 @@ TEST(InitGraph, ResultsByDriverAndMode) {
       {"unknown driver -7", true, -7, 0, -2, "Graphics hardware not detected", 0},
       {"CGA", true, graph::CGA, 0, -3, not_found + "CGA.DRV)", 0},
       {"MCGA", true, graph::MCGA, 0, -3, not_found + "CGA.DRV)", 0},
-      {"EGA", true, graph::EGA, 1, -3, not_found + "VGA16.DRV)", 0},
-      {"IBM 8514", true, graph::IBM8514, 0, -3, not_found + "IBM8514.DRV)", 0},
-      {"Hercules", true, graph::HERCMONO, 0, -3, not_found + "HERC.DRV)", 0},
-      {"AT&T", true, graph::ATT400, 0, -3, not_found + "ATT.DRV)", 0},
-      {"3270", true, graph::PC3270, 0, -3, not_found + "PC3270.DRV)", 0},
+      {"EGA", true, graph::EGA, 1, -3, not_found + "EGA.DRV)", 0},
+      {"EGA monochrome", true, graph::EGAMONO, 1, -3, not_found + "EGAMONO.DRV)", 0},
+      {"1024 x 768", true, graph::HIRES, 0, -3, not_found + "HIRES.DRV)", 0},
+      {"monochrome", true, graph::MONO, 0, -3, not_found + "MONO.DRV)", 0},
+      {"640 x 400", true, graph::CGA400, 0, -3, not_found + "CGA400.DRV)", 0},
+      {"terminal", true, graph::TERMINAL, 0, -3, not_found + "TERMINAL.DRV)", 0},
   };
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.name);
