@@ -1,0 +1,61 @@
+// The GIF writer on small made-up pictures, for what neither demo does: a
+// palette that changes while the pixels stay, and back again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/vgacap/capture_support.h"
+#include "tools/vgacap/gif_writer.h"
+
+namespace {
+
+platform::OwnedPicture Picture(std::vector<uint8_t> pixels, platform::Rgb8 colour_of_1) {
+  platform::OwnedPicture p;
+  p.width = 4;
+  p.height = 3;
+  p.pixels = std::move(pixels);
+  p.palette[1] = colour_of_1;
+  p.palette[2] = {0, 0, 255};
+  return p;
+}
+
+TEST(GifWriter, APaletteChangeAloneIsShownAndEachFrameHoldsItsRefreshes) {
+  const platform::Rgb8 red{255, 0, 0};
+  const platform::Rgb8 green{0, 255, 0};
+  const std::vector<uint8_t> a = {0, 1, 1, 0, 0, 2, 2, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> b = {0, 1, 1, 0, 0, 2, 2, 0, 0, 0, 0, 1};
+  const platform::OwnedPicture pictures[] = {
+      Picture(a, red),    // first: the global palette
+      Picture(a, green),  // same indices, colour 1 now green: a table of its own
+      Picture(b, red),    // back to the first palette, one more pixel
+  };
+  const int64_t refreshes[] = {0, 1, 4, 5};
+
+  vgacap_test::TempDir dir;
+  const std::string path = dir / "t.gif";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
+  std::string why;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(writer.AddFrame({pictures[i], 16, refreshes[i], refreshes[i + 1]}, why)) << why;
+  ASSERT_TRUE(writer.Finish(why)) << why;
+  std::fclose(f);
+
+  std::vector<std::vector<platform::Rgb8>> shown;
+  const auto gif = vgacap_test::DecodeGif(path, [&](int, const std::vector<platform::Rgb8>& c) { shown.push_back(c); });
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(shown.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    std::vector<platform::Rgb8> expected;
+    for (uint8_t p : pictures[i].pixels) expected.push_back(pictures[i].palette[p]);
+    EXPECT_EQ(shown[size_t(i)], expected) << "frame " << i;
+  }
+  // 1, 3 and 1 refreshes end at 14.3, 57.1 and 71.3 ms; the running total
+  // rounds to 1, 6 and 7 hundredths (delays 1, 5, 1), not 1 + 4 + 1.
+  EXPECT_EQ(gif.total_cs, 7);
+}
+
+}  // namespace
