@@ -39,8 +39,12 @@ void RealClock::SleepUntil(int64_t deadline_ns, bool precise) {
     // EINTR returns early on purpose: the caller checks for a pending signal.
     if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) return;
   }
+  // The spin keeps the processor: yielding would hand it to any thread of
+  // this process that is ready to run (the terminal display's drawing
+  // thread), for a whole time slice of several milliseconds.
   if (precise) {
-    while (NowNs() < deadline_ns) sched_yield();
+    while (NowNs() < deadline_ns) {
+    }
   }
 }
 
