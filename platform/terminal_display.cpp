@@ -1,12 +1,16 @@
 #include "platform/terminal_display.h"
 
 #include <chafa.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "platform/terminal/cell_screen.h"
@@ -117,8 +121,13 @@ class TerminalDisplay final : public Display {
   }
 
   void Run() {
-    // One chafa thread: the runs handed to it are short, and the program's
-    // own thread must find a processor free at each retrace.
+    // The program's own thread must find a processor free at each retrace
+    // and at the end of each wait, even on a busy host; drawing comes
+    // second. So this thread runs as a batch job at the lowest priority,
+    // and chafa on it alone (the runs handed to it are short anyway).
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
     chafa_set_n_threads(1);
     Layout();
     bool have_picture = false;
