@@ -190,49 +190,86 @@ void ChafaCellRenderer::Render(const Picture& picture, CellScreen& screen) {
 }
 
 ChafaPixelRenderer::ChafaPixelRenderer(ChafaPixelMode mode, ChafaTermInfo* info, int cell_w, int cell_h)
-    : mode_(mode), info_(info), cell_w_(cell_w), cell_h_(cell_h) {}
+    : mode_(mode), info_(info), cell_w_(std::max(cell_w, 1)), cell_h_(std::max(cell_h, 1)) {}
 
 ChafaPixelRenderer::~ChafaPixelRenderer() {
-  if (canvas_) chafa_canvas_unref(canvas_);
+  for (ChafaCanvas* canvas : canvases_)
+    if (canvas) chafa_canvas_unref(canvas);
 }
 
-bool ChafaPixelRenderer::Render(const Picture& picture, const CellRect& rect, std::string& out) {
-  if (!picture.palette) return false;
-  if (!canvas_ || !(rect == canvas_rect_)) {
-    if (canvas_) chafa_canvas_unref(canvas_);
+ChafaCanvas* ChafaPixelRenderer::CanvasOfRows(int rows) {
+  if (canvases_.size() <= size_t(rows)) canvases_.resize(size_t(rows) + 1, nullptr);
+  ChafaCanvas*& canvas = canvases_[size_t(rows)];
+  if (!canvas) {
     ChafaCanvasConfig* config = NewConfig(CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(config, mode_);
-    chafa_canvas_config_set_geometry(config, rect.cols, rect.rows);
+    chafa_canvas_config_set_geometry(config, rect_.cols, rows);
     chafa_canvas_config_set_cell_geometry(config, cell_w_, cell_h_);
-    canvas_ = chafa_canvas_new(config);
+    canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
-    canvas_rect_ = rect;
-    have_previous_ = false;
   }
-  const bool same = have_previous_ && previous_palette_ == *picture.palette &&
-                    previous_pixels_.size() == picture.pixels.size() &&
-                    std::equal(previous_pixels_.begin(), previous_pixels_.end(), picture.pixels.begin());
-  if (same) return false;
-  previous_pixels_.assign(picture.pixels.begin(), picture.pixels.end());
-  previous_palette_ = *picture.palette;
-  have_previous_ = true;
+  return canvas;
+}
 
-  rgb_.resize(picture.pixels.size() * 3);
-  for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    const Rgb8 c = (*picture.palette)[picture.pixels[i]];
-    rgb_[3 * i] = c.r;
-    rgb_[3 * i + 1] = c.g;
-    rgb_[3 * i + 2] = c.b;
-  }
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), picture.width, picture.height,
-                               picture.width * 3);
+void ChafaPixelRenderer::SendBand(int first_row, int rows, std::string& out) {
   char buf[CHAFA_TERM_SEQ_LENGTH_MAX];
-  char* end = chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect.col), guint(rect.row));
+  char* end = chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect_.col), guint(rect_.row + first_row));
   out.append(buf, size_t(end - buf));
-  GString* image = chafa_canvas_print(canvas_, info_);
+  if (mode_ == CHAFA_PIXEL_MODE_KITTY) {
+    // Drop the image that covers this row now (y counts rows from 1).
+    out.append("\033_Ga=d,d=Y,y=").append(std::to_string(rect_.row + first_row + 1)).append("\033\\");
+  }
+  // Four bytes a pixel: chafa misreads three-byte rows whose length is not
+  // a multiple of four.
+  const int width = rect_.cols * cell_w_;
+  const size_t rgb_stride = size_t(width) * 3;
+  const size_t pixels = size_t(width) * size_t(rows) * size_t(cell_h_);
+  rgba_.resize(pixels * 4);
+  const uint8_t* from = rgb_.data() + size_t(first_row) * size_t(cell_h_) * rgb_stride;
+  for (size_t i = 0; i < pixels; ++i) {
+    rgba_[4 * i] = from[3 * i];
+    rgba_[4 * i + 1] = from[3 * i + 1];
+    rgba_[4 * i + 2] = from[3 * i + 2];
+    rgba_[4 * i + 3] = 255;
+  }
+  ChafaCanvas* canvas = CanvasOfRows(rows);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width, rows * cell_h_,
+                               gint(width * 4));
+  GString* image = chafa_canvas_print(canvas, info_);
   out.append(image->str, image->len);
   g_string_free(image, TRUE);
-  return true;
+}
+
+int ChafaPixelRenderer::Render(const Picture& picture, const CellRect& rect, std::string& out) {
+  if (!(rect == rect_)) {
+    for (ChafaCanvas*& canvas : canvases_)
+      if (canvas) chafa_canvas_unref(canvas), canvas = nullptr;
+    rect_ = rect;
+    have_previous_ = false;
+  }
+  const int width = rect_.cols * cell_w_;
+  scaler_.Scale(picture, width, rect_.rows * cell_h_, rgb_);
+  const size_t row_bytes = size_t(width) * 3 * size_t(cell_h_);
+  auto changed = [&](int row) {
+    return !have_previous_ || std::memcmp(rgb_.data() + size_t(row) * row_bytes,
+                                          previous_rgb_.data() + size_t(row) * row_bytes, row_bytes) != 0;
+  };
+  const bool one_row_each = mode_ == CHAFA_PIXEL_MODE_KITTY;
+  int sent = 0;
+  for (int row = 0; row < rect_.rows;) {
+    if (!changed(row)) {
+      ++row;
+      continue;
+    }
+    int end = row + 1;
+    while (!one_row_each && end < rect_.rows && changed(end)) ++end;
+    SendBand(row, end - row, out);
+    sent += end - row;
+    row = end;
+  }
+  std::swap(rgb_, previous_rgb_);
+  have_previous_ = true;
+  return sent;
 }
 
 }  // namespace platform::terminal

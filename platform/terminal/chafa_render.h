@@ -17,8 +17,11 @@
 // their own colour, and runs of cells share colours, which the terminal is
 // then not sent again.
 //
-// Real pixels: the whole picture as one kitty or sixel image over the
-// picture's cells, sent only when the picture changed.
+// Real pixels: the picture resampled to the terminal's own pixels, and the
+// rows of cells whose pixels changed sent as images over those rows: a sixel
+// image for each band of neighbouring rows, or for the kitty protocol one
+// image per row, which replaces the row's old image (kitty keeps images as
+// objects of their own; a row at a time keeps exactly one under each row).
 #pragma once
 
 #include <chafa.h>
@@ -85,21 +88,25 @@ class ChafaPixelRenderer {
   ChafaPixelRenderer(const ChafaPixelRenderer&) = delete;
   ChafaPixelRenderer& operator=(const ChafaPixelRenderer&) = delete;
 
-  // Appends the image of `picture` over `rect` to `out`, unless it is the
-  // picture sent last time over the same cells. Returns whether it did.
-  bool Render(const Picture& picture, const CellRect& rect, std::string& out);
+  // Appends to `out` images of the rows of cells of `rect` whose pixels
+  // changed since the last call (all of them after Forget or a new rect).
+  // Returns the number of rows of cells sent.
+  int Render(const Picture& picture, const CellRect& rect, std::string& out);
   void Forget() { have_previous_ = false; }
 
  private:
+  ChafaCanvas* CanvasOfRows(int rows);
+  void SendBand(int first_row, int rows, std::string& out);
+
   ChafaPixelMode mode_;
   ChafaTermInfo* info_;
   int cell_w_, cell_h_;
-  ChafaCanvas* canvas_ = nullptr;
-  CellRect canvas_rect_;
-  std::vector<uint8_t> previous_pixels_;
-  Palette previous_palette_{};
+  CellRect rect_;
+  std::vector<ChafaCanvas*> canvases_;  // the picture's width, 1, 2, ... rows
+  PictureScaler scaler_;
+  std::vector<uint8_t> rgb_, previous_rgb_;
+  std::vector<uint8_t> rgba_;  // the band being sent
   bool have_previous_ = false;
-  std::vector<uint8_t> rgb_;
 };
 
 }  // namespace platform::terminal
