@@ -135,7 +135,6 @@ class SdlWindow final : public Display {
     }
     if (full) {
       dest_ = Letterbox(surface->w, surface->h);
-      if (dest_.w <= 0 || dest_.h <= 0) return;
       scaler_.Configure(width_, height_, dest_.w, dest_.h);
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
       colors_valid_ = false;
@@ -144,6 +143,10 @@ class SdlWindow final : public Display {
     // Pixels are written in the surface's own format; a format that is not
     // 32 bits wide goes through a 32-bit staging surface and a blit.
     SDL_Surface* target = staging_ ? staging_ : surface;
+    if (target->format->BytesPerPixel != 4) {
+      surface_ = nullptr;  // no staging surface: try again from scratch next time
+      return;
+    }
     if (!colors_valid_) {
       for (int i = 0; i < 256; ++i)
         colors_[i] = SDL_MapRGB(target->format, palette_[size_t(i)].r, palette_[size_t(i)].g, palette_[size_t(i)].b);
