@@ -192,28 +192,12 @@ void ChafaCellRenderer::Render(const Picture& picture, CellScreen& screen) {
 ChafaPixelRenderer::ChafaPixelRenderer(ChafaPixelMode mode, ChafaTermInfo* info, int cell_w, int cell_h)
     : mode_(mode), info_(info), cell_w_(std::max(cell_w, 1)), cell_h_(std::max(cell_h, 1)) {}
 
-ChafaPixelRenderer::~ChafaPixelRenderer() {
-  for (ChafaCanvas* canvas : canvases_)
-    if (canvas) chafa_canvas_unref(canvas);
-}
+ChafaPixelRenderer::~ChafaPixelRenderer() = default;
 
-ChafaCanvas* ChafaPixelRenderer::CanvasOfRows(int rows) {
-  if (canvases_.size() <= size_t(rows)) canvases_.resize(size_t(rows) + 1, nullptr);
-  ChafaCanvas*& canvas = canvases_[size_t(rows)];
-  if (!canvas) {
-    ChafaCanvasConfig* config = NewConfig(CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(config, mode_);
-    chafa_canvas_config_set_geometry(config, rect_.cols, rows);
-    chafa_canvas_config_set_cell_geometry(config, cell_w_, cell_h_);
-    canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-  }
-  return canvas;
-}
-
-void ChafaPixelRenderer::SendBand(int first_row, int rows, std::string& out) {
+void ChafaPixelRenderer::SendBand(int first_row, int rows, int first_col, int cols, std::string& out) {
   char buf[CHAFA_TERM_SEQ_LENGTH_MAX];
-  char* end = chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect_.col), guint(rect_.row + first_row));
+  char* end =
+      chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect_.col + first_col), guint(rect_.row + first_row));
   out.append(buf, size_t(end - buf));
   if (mode_ == CHAFA_PIXEL_MODE_KITTY) {
     // Drop the image that covers this row now (y counts rows from 1).
@@ -221,51 +205,86 @@ void ChafaPixelRenderer::SendBand(int first_row, int rows, std::string& out) {
   }
   // Four bytes a pixel: chafa misreads three-byte rows whose length is not
   // a multiple of four.
-  const int width = rect_.cols * cell_w_;
-  const size_t rgb_stride = size_t(width) * 3;
-  const size_t pixels = size_t(width) * size_t(rows) * size_t(cell_h_);
-  rgba_.resize(pixels * 4);
-  const uint8_t* from = rgb_.data() + size_t(first_row) * size_t(cell_h_) * rgb_stride;
-  for (size_t i = 0; i < pixels; ++i) {
-    rgba_[4 * i] = from[3 * i];
-    rgba_[4 * i + 1] = from[3 * i + 1];
-    rgba_[4 * i + 2] = from[3 * i + 2];
-    rgba_[4 * i + 3] = 255;
+  const size_t rgb_stride = size_t(rect_.cols) * size_t(cell_w_) * 3;
+  const int width = cols * cell_w_, height = rows * cell_h_;
+  rgba_.resize(size_t(width) * size_t(height) * 4);
+  uint8_t* to = rgba_.data();
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from =
+        rgb_.data() + (size_t(first_row) * size_t(cell_h_) + size_t(y)) * rgb_stride + size_t(first_col) * size_t(cell_w_) * 3;
+    for (int x = 0; x < width; ++x, from += 3, to += 4) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+      to[3] = 255;
+    }
   }
-  ChafaCanvas* canvas = CanvasOfRows(rows);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width, rows * cell_h_,
-                               gint(width * 4));
+  // A canvas of the band's size each time: bands come in every size, and a
+  // canvas holds a buffer of its pixels.
+  ChafaCanvasConfig* config = NewConfig(CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(config, mode_);
+  chafa_canvas_config_set_geometry(config, cols, rows);
+  chafa_canvas_config_set_cell_geometry(config, cell_w_, cell_h_);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width, height, gint(width * 4));
   GString* image = chafa_canvas_print(canvas, info_);
   out.append(image->str, image->len);
   g_string_free(image, TRUE);
+  chafa_canvas_unref(canvas);
 }
 
 int ChafaPixelRenderer::Render(const Picture& picture, const CellRect& rect, std::string& out) {
   if (!(rect == rect_)) {
-    for (ChafaCanvas*& canvas : canvases_)
-      if (canvas) chafa_canvas_unref(canvas), canvas = nullptr;
     rect_ = rect;
     have_previous_ = false;
   }
   const int width = rect_.cols * cell_w_;
   scaler_.Scale(picture, width, rect_.rows * cell_h_, rgb_);
-  const size_t row_bytes = size_t(width) * 3 * size_t(cell_h_);
-  auto changed = [&](int row) {
-    return !have_previous_ || std::memcmp(rgb_.data() + size_t(row) * row_bytes,
-                                          previous_rgb_.data() + size_t(row) * row_bytes, row_bytes) != 0;
+  const size_t stride = size_t(width) * 3;
+  // The changed cells of a row, as columns [first, end); empty when none.
+  auto changed = [&](int row, int& first, int& end) {
+    first = rect_.cols;
+    end = 0;
+    if (!have_previous_) {
+      first = 0;
+      end = rect_.cols;
+      return true;
+    }
+    for (int y = 0; y < cell_h_; ++y) {
+      const size_t line = (size_t(row) * size_t(cell_h_) + size_t(y)) * stride;
+      const uint8_t* now = rgb_.data() + line;
+      const uint8_t* before = previous_rgb_.data() + line;
+      for (int c = 0; c < rect_.cols; ++c) {
+        if (c >= first && c < end) continue;
+        const size_t at = size_t(c) * size_t(cell_w_) * 3;
+        if (std::memcmp(now + at, before + at, size_t(cell_w_) * 3) != 0) {
+          first = std::min(first, c);
+          end = std::max(end, c + 1);
+        }
+      }
+    }
+    return first < end;
   };
   const bool one_row_each = mode_ == CHAFA_PIXEL_MODE_KITTY;
   int sent = 0;
+  int first = 0, end = 0;
   for (int row = 0; row < rect_.rows;) {
-    if (!changed(row)) {
+    if (!changed(row, first, end)) {
       ++row;
       continue;
     }
-    int end = row + 1;
-    while (!one_row_each && end < rect_.rows && changed(end)) ++end;
-    SendBand(row, end - row, out);
-    sent += end - row;
-    row = end;
+    int last = row + 1, f = 0, e = 0;
+    while (!one_row_each && last < rect_.rows && changed(last, f, e)) {
+      first = std::min(first, f);
+      end = std::max(end, e);
+      ++last;
+    }
+    // A kitty row is replaced whole: dropping its old image drops all of it.
+    if (one_row_each) first = 0, end = rect_.cols;
+    SendBand(row, last - row, first, end - first, out);
+    sent += last - row;
+    row = last;
   }
   std::swap(rgb_, previous_rgb_);
   have_previous_ = true;

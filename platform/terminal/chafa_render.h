@@ -18,10 +18,11 @@
 // then not sent again.
 //
 // Real pixels: the picture resampled to the terminal's own pixels, and the
-// rows of cells whose pixels changed sent as images over those rows: a sixel
-// image for each band of neighbouring rows, or for the kitty protocol one
-// image per row, which replaces the row's old image (kitty keeps images as
-// objects of their own; a row at a time keeps exactly one under each row).
+// cells whose pixels changed sent as images over them: a sixel image for
+// each band of neighbouring rows with changes, from the first to the last
+// changed column, or for the kitty protocol one image per row (kitty keeps
+// images as objects of their own; the row's old images are dropped first,
+// so that exactly one lies under each cell).
 #pragma once
 
 #include <chafa.h>
@@ -95,14 +96,12 @@ class ChafaPixelRenderer {
   void Forget() { have_previous_ = false; }
 
  private:
-  ChafaCanvas* CanvasOfRows(int rows);
-  void SendBand(int first_row, int rows, std::string& out);
+  void SendBand(int first_row, int rows, int first_col, int cols, std::string& out);
 
   ChafaPixelMode mode_;
   ChafaTermInfo* info_;
   int cell_w_, cell_h_;
   CellRect rect_;
-  std::vector<ChafaCanvas*> canvases_;  // the picture's width, 1, 2, ... rows
   PictureScaler scaler_;
   std::vector<uint8_t> rgb_, previous_rgb_;
   std::vector<uint8_t> rgba_;  // the band being sent
