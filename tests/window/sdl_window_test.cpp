@@ -1,10 +1,12 @@
 // The window back end on a real X server (the test is started under
-// xvfb-run): its title, the letterboxed 4:3 picture before and after a
-// resize, and a close request from the window system ending the run.
+// xvfb-run, at 24 and at 16 bits a pixel): its title, the letterboxed 4:3
+// picture before and after a resize, and a close request from the window
+// system ending the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,17 +64,27 @@ class SdlWindowTest : public ::testing::Test {
   }
 
   // Checks that the surface is white exactly inside `inside` and black
-  // elsewhere.
+  // elsewhere, whatever its pixel format.
   static void ExpectPicture(SDL_Surface* s, SDL_Rect inside) {
-    const Uint32 white = SDL_MapRGB(s->format, 255, 255, 255);
-    const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
-    ASSERT_EQ(s->format->BytesPerPixel, 4);
+    const int bytes = s->format->BytesPerPixel;
+    ASSERT_TRUE(bytes == 2 || bytes == 4) << bytes << " bytes per pixel";
     int wrong = 0;
     for (int y = 0; y < s->h; ++y) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+      const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
       for (int x = 0; x < s->w; ++x) {
+        Uint32 value = 0;
+        if (bytes == 4) {
+          std::memcpy(&value, row + x * 4, 4);
+        } else {
+          Uint16 v16 = 0;
+          std::memcpy(&v16, row + x * 2, 2);
+          value = v16;
+        }
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(value, s->format, &r, &g, &b);
         const bool in = x >= inside.x && x < inside.x + inside.w && y >= inside.y && y < inside.y + inside.h;
-        if ((row[x] & 0x00FFFFFFu) != ((in ? white : black) & 0x00FFFFFFu)) ++wrong;
+        const Uint8 want = in ? 255 : 0;
+        if (r != want || g != want || b != want) ++wrong;
       }
     }
     EXPECT_EQ(wrong, 0) << "pixels that are not white inside " << inside.w << "x" << inside.h << "+" << inside.x
