@@ -74,11 +74,26 @@ size_t WriteBounded(int fd, const char* data, size_t size, int timeout_ms) {
 }
 
 // Gives the terminal back, once, from wherever. Safe in a signal handler.
-void RestoreTerminal() {
+// Where the terminal does not take the last bytes within a second (its
+// output stopped with Ctrl+S, say) an ordinary close waits for it as any
+// program writing to it would, so the screen is right once output resumes;
+// an emergency exit gives up instead.
+void RestoreTerminal(bool wait_for_terminal) {
   const int saved_errno = errno;
   const int fd = g_restore.fd.exchange(-1);
   if (fd >= 0) {
-    WriteBounded(fd, g_restore.leave, g_restore.leave_size, kLeaveWaitMs);
+    size_t sent = WriteBounded(fd, g_restore.leave, g_restore.leave_size, kLeaveWaitMs);
+    if (sent < g_restore.leave_size && wait_for_terminal) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        while (sent < g_restore.leave_size) {
+          const ssize_t n = ::write(fd, g_restore.leave + sent, g_restore.leave_size - sent);
+          if (n > 0) sent += size_t(n);
+          else if (!(n < 0 && errno == EINTR)) break;
+        }
+        ::fcntl(fd, F_SETFL, flags);
+      }
+    }
     ::tcsetattr(fd, TCSANOW, &g_restore.saved);
     ::tcflush(fd, TCIFLUSH);
   }
@@ -86,7 +101,7 @@ void RestoreTerminal() {
 }
 
 extern "C" void OnFatalSignal(int signal_number) {
-  RestoreTerminal();
+  RestoreTerminal(false);
   // Hand the signal on to whatever was there before (the default action,
   // or a sanitizer's report): put it back and raise again; the signal is
   // blocked in here, so it arrives as soon as this handler returns.
@@ -98,12 +113,12 @@ extern "C" void OnFatalSignal(int signal_number) {
 extern "C" void OnResize(int) { g_resized = 1; }
 
 void OnTerminate() {
-  RestoreTerminal();
+  RestoreTerminal(false);
   if (g_previous_terminate) g_previous_terminate();
   std::abort();
 }
 
-void OnExit() { RestoreTerminal(); }
+void OnExit() { RestoreTerminal(false); }
 
 }  // namespace
 
@@ -196,7 +211,7 @@ void Tty::Enter(std::string_view extra_leave) {
 void Tty::Leave() {
   if (!entered_) return;
   entered_ = false;
-  RestoreTerminal();
+  RestoreTerminal(true);
   std::set_terminate(g_previous_terminate);
   ::sigaction(SIGWINCH, &g_previous_winch, nullptr);
   for (size_t i = 0; i < std::size(kFatalSignals); ++i) ::sigaction(kFatalSignals[i], &g_previous_fatal[i], nullptr);
