@@ -49,8 +49,8 @@ class Tty {
   // Takes the screen. `extra_leave` is sent first on leaving (for example
   // to drop images a graphics protocol keeps).
   void Enter(std::string_view extra_leave = {});
-  // Gives the screen back; does nothing when not entered. Waits at most
-  // about a second for a stalled terminal to take the last bytes.
+  // Gives the screen back; does nothing when not entered. A terminal whose
+  // output is stopped (Ctrl+S) is waited for, as for any program's output.
   void Leave();
 
   // Writes what the terminal takes within `timeout_ms` (0: only what fits
