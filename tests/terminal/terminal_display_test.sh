@@ -20,6 +20,9 @@
 # Prints the wall time of each run and the bytes the pane received.
 # Needs tmux and perl; runs with no standard input.
 set -u
+# tmux keeps the pane's symbols only in a UTF-8 locale; C.UTF-8 is always
+# there on Debian.
+export LC_ALL=C.UTF-8
 program=$1
 colour=$2
 check=$3
