@@ -40,7 +40,9 @@ Restore g_restore;
 struct sigaction g_previous_fatal[std::size(kFatalSignals)];
 struct sigaction g_previous_winch;
 std::terminate_handler g_previous_terminate = nullptr;
-volatile std::sig_atomic_t g_resized = 0;
+// Set by the handler on whatever thread, read by the drawing thread.
+std::atomic<int> g_resized{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<bool> g_exit_hook_registered{false};
 
 int64_t MonotonicMs() {
@@ -110,7 +112,7 @@ extern "C" void OnFatalSignal(int signal_number) {
   ::raise(signal_number);
 }
 
-extern "C" void OnResize(int) { g_resized = 1; }
+extern "C" void OnResize(int) { g_resized.store(1); }
 
 void OnTerminate() {
   RestoreTerminal(false);
@@ -198,7 +200,7 @@ void Tty::Enter(std::string_view extra_leave) {
   ::sigaction(SIGWINCH, &winch, &g_previous_winch);
   g_previous_terminate = std::set_terminate(OnTerminate);
   if (!g_exit_hook_registered.exchange(true)) std::atexit(OnExit);
-  g_resized = 0;
+  g_resized.store(0);
   g_restore.fd.store(fd_);
 
   termios quiet = saved_;
@@ -234,10 +236,6 @@ size_t Tty::Write(const char* data, size_t size, int timeout_ms) {
   return done;
 }
 
-bool Tty::TakeResized() {
-  if (!g_resized) return false;
-  g_resized = 0;
-  return true;
-}
+bool Tty::TakeResized() { return g_resized.exchange(0) != 0; }
 
 }  // namespace platform::terminal
