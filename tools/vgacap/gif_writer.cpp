@@ -319,7 +319,15 @@ bool GifWriter::Encode(GifFileType* gif, std::string& why) {
     const int put = EGifPutImageDesc(gif, f.rect.x0, gy0, rw, gy1 - gy0, false, local);
     if (local) GifFreeMapObject(local);
     if (put != GIF_OK) return failed("frame header");
-    if (EGifPutLine(gif, out.data(), int(out.size())) != GIF_OK) return failed("frame");
+    const int line = EGifPutLine(gif, out.data(), int(out.size()));
+    // giflib keeps its own copy of a frame's colour table and, in the
+    // version Debian ships, never frees it; the frame is complete, so free
+    // it here (and clear it, so a giflib that does free it finds nothing).
+    if (gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
+    if (line != GIF_OK) return failed("frame");
   }
   return true;
 }
