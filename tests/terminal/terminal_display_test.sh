@@ -6,8 +6,10 @@
 #       160 x 50 pane: exit status 0; mid-run the pane is on the alternate
 #       screen with the cursor hidden and shows the picture (cells lit in
 #       COLOUR, green or bluewhite, all inside the centred 4:3 area of 133 x
-#       50 cells); afterwards the pane shows exactly what it showed before,
-#       with the cursor back where it was and the terminal modes unchanged.
+#       50 cells), and shrunk to 120 x 30 the picture moves into the area
+#       of 80 x 30 cells there; afterwards the pane, back at its size, shows
+#       exactly what it showed before, with the cursor back where it was and
+#       the terminal modes unchanged.
 #   terminal_display_test.sh PROGRAM COLOUR interrupt
 #       Ctrl+C typed into the pane mid-run, then SIGTERM sent to a second
 #       run: exit statuses 130 and 143, the pane and its modes as before.
@@ -136,6 +138,12 @@ picture)
   if [ "$name" = wavemesh ]; then sleep 5; else sleep 8; fi
   tmx pic capture-pane -e -p >"$work/pic/during"
   during_cursor=$(cursor pic)
+  # The pane shrinks to 120 x 30 for a second: the picture follows, into
+  # the 80 x 30 area from column 20; then the pane gets its size back.
+  tmx pic resize-window -x 120 -y 30
+  sleep 1
+  tmx pic capture-pane -e -p >"$work/pic/resized"
+  tmx pic resize-window -x 160 -y 50
   status=$(status_of pic 1)
   end_ms=$(now_ms)
   [ "$status" = 0 ] || fail "exit status $status, expected 0"
@@ -148,6 +156,10 @@ picture)
   [ "$lit" -ge 300 ] || fail "mid-run only $lit cells are lit"
   [ $((matching * 10)) -ge $((lit * 8)) ] || fail "mid-run only $matching of $lit lit cells are $colour"
   [ "$outside" -eq 0 ] || fail "mid-run $outside lit cells lie outside the 4:3 area"
+  read -r _ lit _ matching _ outside <<<"$(perl "$here/pane_colours.pl" "$colour" 20 100 <"$work/pic/resized")"
+  echo "resized to 120 x 30: $lit cells lit, $matching of them $colour, $outside outside the picture area"
+  [ "$lit" -ge 100 ] || fail "resized: only $lit cells are lit"
+  [ "$outside" -eq 0 ] || fail "resized: $outside lit cells lie outside the 4:3 area"
   [ ! -s "$work/pic/stderr.1" ] || fail "standard error: $(head -c 200 "$work/pic/stderr.1")"
   check_restored pic 1 "after the run"
   bytes=$(stat -c %s "$work/pic/bytes" 2>/dev/null || echo 0)
