@@ -19,6 +19,14 @@ void CombineBlock(uint8_t* window, const uint8_t* block, int16_t width, int16_t 
   for (int16_t i = 0; i < height; ++i) {
     const uint16_t row = RowOffset(x, y, i);
     const uint16_t source_row = uint16_t(width * i);
+    if (int{row} + width <= 65536 && int{source_row} + width <= 65536) {
+      // Neither offset wraps within this row (the usual case): the same
+      // bytes as below, as a plain run the compiler can vectorise.
+      uint8_t* f = window + row;
+      const uint8_t* b = block + source_row;
+      for (int j = 0; j < width; ++j) f[j] = combine(f[j], b[j]);
+      continue;
+    }
     for (int16_t j = 0; j < width; ++j) {
       uint8_t& f = window[uint16_t(row + j)];
       f = combine(f, block[uint16_t(source_row + j)]);
