@@ -5,9 +5,9 @@
 #       A full run: mid-run, the window titled "wavemesh" shows light-green
 #       lines (EGA colour 10, (85, 255, 85)) on black and nothing else; the
 #       run ends by itself with exit status 0.
-#   wavemesh_xvfb_test.sh PATH_TO_WAVEMESH interrupt
-#       Ctrl+C in the middle of the animation ends the run at once with
-#       exit status 130.
+#   wavemesh_xvfb_test.sh PATH_TO_WAVEMESH interrupt|terminate
+#       Ctrl+C (SIGINT) or SIGTERM in the middle of the animation ends the
+#       run at once with exit status 130 or 143.
 #
 # Needs xvfb-run (xvfb, xauth) and import (imagemagick).
 set -u
@@ -73,17 +73,18 @@ case "$check" in
     echo "exit status $status after $((end - start)) ms"
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
     ;;
-  interrupt)
+  interrupt|terminate)
+    if [ "$check" = interrupt ]; then signal=INT expected=130; else signal=TERM expected=143; fi
     sleep 5
     kill -0 "$pid" 2>/dev/null || fail "the run ended before it was interrupted"
-    kill -INT "$pid"
+    kill -"$signal" "$pid"
     signalled=$(now_ms)
     wait "$pid"
     status=$?
     end=$(now_ms)
-    echo "exit status $status, $((end - signalled)) ms after SIGINT"
-    [ "$status" -eq 130 ] || fail "exit status $status, expected 130"
-    [ $((end - signalled)) -lt 1000 ] || fail "the run went on for $((end - signalled)) ms after SIGINT"
+    echo "exit status $status, $((end - signalled)) ms after SIG$signal"
+    [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+    [ $((end - signalled)) -lt 1000 ] || fail "the run went on for $((end - signalled)) ms after SIG$signal"
     ;;
   *)
     fail "unknown check '$check'"
