@@ -20,10 +20,7 @@ namespace {
 struct BenchMachine {
   BenchMachine() : machine(Config()), scope(machine) {}
   platform::MachineConfig Config() {
-    platform::MachineConfig config;
-    config.program_name = "bobtrail";
-    config.clock = &clock;
-    config.open_display = platform::RecorderOpener({});
+    platform::MachineConfig config = platform::RecordingMachineConfig("bobtrail", clock);
     return config;
   }
   platform::VirtualClock clock;

@@ -31,10 +31,7 @@ class PassLines final : public platform::TraceSink {
 std::vector<Frame> Capture() {
   PassLines sink;
   platform::VirtualClock clock;
-  platform::MachineConfig config;
-  config.program_name = "wavemesh";
-  config.clock = &clock;
-  config.open_display = platform::RecorderOpener({});
+  platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
   config.trace = &sink;
   platform::Machine machine(std::move(config));
   if (platform::RunOnMachine(machine, WavemeshProgram) != 0 || sink.frames.empty()) {

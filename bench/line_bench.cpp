@@ -84,10 +84,7 @@ BENCHMARK(BM_Lines_Ours)->Apply(Passes);
 
 void BM_Lines_OursViaGraphLine(benchmark::State& state) {
   platform::VirtualClock clock;
-  platform::MachineConfig config;
-  config.program_name = "wavemesh";
-  config.clock = &clock;
-  config.open_display = platform::RecorderOpener({});
+  platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
   platform::Machine machine(std::move(config));
   platform::MachineScope scope(machine);
   graph::RegisterBGIdriver(graph::VgaDriver());

@@ -18,10 +18,7 @@ namespace {
 
 void BM_FrameLoopPass(benchmark::State& state) {
   platform::VirtualClock clock;
-  platform::MachineConfig config;
-  config.program_name = "wavemesh";
-  config.clock = &clock;
-  config.open_display = platform::RecorderOpener({});
+  platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
   platform::Machine machine(std::move(config));
   platform::MachineScope scope(machine);
 

@@ -12,10 +12,7 @@ namespace {
 struct FuzzMachine {
   platform::VirtualClock clock;
   platform::Machine machine{[this] {
-    platform::MachineConfig config;
-    config.program_name = "fuzz";
-    config.clock = &clock;
-    config.open_display = platform::RecorderOpener({});
+    platform::MachineConfig config = platform::RecordingMachineConfig("fuzz", clock);
     return config;
   }()};
   platform::MachineScope scope{machine};

@@ -17,6 +17,15 @@ DisplayOpener RecorderOpener(Recorder::FrameFn on_present, Recorder::FrameFn on_
   };
 }
 
+MachineConfig RecordingMachineConfig(std::string program_name, Clock& clock, Recorder::FrameFn on_present,
+                                     Recorder::FrameFn on_close) {
+  MachineConfig config;
+  config.program_name = std::move(program_name);
+  config.clock = &clock;
+  config.open_display = RecorderOpener(std::move(on_present), std::move(on_close));
+  return config;
+}
+
 DisplayOpener NoDisplayOpener(std::string why) {
   return [why = std::move(why)](const DisplayRequest&, std::string& out) -> std::unique_ptr<Display> {
     out = why;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/display.h"
+#include "platform/machine.h"
 
 namespace platform {
 
@@ -31,6 +32,11 @@ class Recorder final : public Display {
 
 // An opener that always gives a Recorder with these callbacks.
 DisplayOpener RecorderOpener(Recorder::FrameFn on_present, Recorder::FrameFn on_close = {});
+
+// A machine configuration whose display is a recorder with these callbacks:
+// for tests, benchmarks and tools that run a program off screen.
+MachineConfig RecordingMachineConfig(std::string program_name, Clock& clock, Recorder::FrameFn on_present = {},
+                                     Recorder::FrameFn on_close = {});
 
 // An opener that always fails, as a machine with no display would.
 DisplayOpener NoDisplayOpener(std::string why);

@@ -29,10 +29,7 @@ using vgacap_test::TempDir;
 // has taken away every earlier one.
 std::vector<uint8_t> ExpectedFinalPicture() {
   platform::VirtualClock clock;
-  platform::MachineConfig config;
-  config.program_name = "bobtrail";
-  config.clock = &clock;
-  config.open_display = platform::RecorderOpener({});
+  platform::MachineConfig config = platform::RecordingMachineConfig("bobtrail", clock);
   platform::Machine machine(std::move(config));
   platform::MachineScope scope(machine);
   DrawGreeting();

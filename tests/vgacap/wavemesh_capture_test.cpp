@@ -80,10 +80,7 @@ TEST(WavemeshCapture, TraceHasEveryCallInOrderAndItsGoldenDigest) {
 // last pass turns visible: drawn here into page 0 of a fresh machine.
 std::vector<uint8_t> PictureOfPass300() {
   platform::VirtualClock clock;
-  platform::MachineConfig config;
-  config.program_name = "wavemesh";
-  config.clock = &clock;
-  config.open_display = platform::RecorderOpener({});
+  platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
   platform::Machine machine(std::move(config));
   platform::MachineScope scope(machine);
   StartGraphics();
