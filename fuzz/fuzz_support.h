@@ -20,6 +20,11 @@ namespace fuzz {
 // The machine, made current on first use and kept for the whole process.
 platform::Machine& TheMachine();
 
+// Puts the machine, once per process, in the 640 x 350 two-page mode through
+// the graphics library, or in the 320 x 200 256-colour mode through the BIOS.
+void StartGraphics640x350Once();
+void SetMode320x200Once();
+
 // Stops the process with a message naming the broken property. libFuzzer
 // takes the abort as a crash and saves the input that caused it.
 [[noreturn]] void Fail(const char* what);

@@ -24,19 +24,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 350;
 
-void StartGraphicsOnce() {
-  static const bool started = [] {
-    fuzz::TheMachine();
-    graph::RegisterBGIdriver(graph::VgaDriver());
-    int16_t driver = graph::VGA, mode = graph::VGAMed;
-    graph::InitGraph(driver, mode, "");
-    fuzz::Check(graph::GraphResult() == graph::kOk, "InitGraph in 640 x 350 succeeds");
-    fuzz::Check(graph::GetMaxX() == kWidth - 1 && graph::GetMaxY() == kHeight - 1, "the mode is 640 x 350");
-    return true;
-  }();
-  (void)started;
-}
-
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The whole line, pixel by pixel, keeping those that fall on the page.
@@ -63,7 +50,7 @@ bool AllZero(const uint8_t* p, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StartGraphicsOnce();
+  fuzz::StartGraphics640x350Once();
   fuzz::Input in(data, size);
   const int16_t page = in.I16(), color = in.I16();
   const int16_t x1 = in.I16(), y1 = in.I16(), x2 = in.I16(), y2 = in.I16();

@@ -24,19 +24,10 @@ namespace {
 
 constexpr int kMaxBlockBytes = 1 << 18;
 
-void SetModeOnce() {
-  static const bool set = [] {
-    fuzz::TheMachine();
-    bios::SetVideoMode(bios::kGraphicsMode320x200x256);
-    return true;
-  }();
-  (void)set;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetModeOnce();
+  fuzz::SetMode320x200Once();
   fuzz::Input in(data, size);
   const int16_t width = in.I16();
   int16_t height = in.I16();

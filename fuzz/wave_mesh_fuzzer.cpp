@@ -24,18 +24,6 @@
 
 namespace {
 
-void StartGraphicsOnce() {
-  static const bool started = [] {
-    fuzz::TheMachine();
-    graph::RegisterBGIdriver(graph::VgaDriver());
-    int16_t driver = graph::VGA, mode = graph::VGAMed;
-    graph::InitGraph(driver, mode, "");
-    fuzz::Check(graph::GraphResult() == graph::kOk, "InitGraph in 640 x 350 succeeds");
-    return true;
-  }();
-  (void)started;
-}
-
 struct Tables {
   std::vector<Vertex> vertices{vertexTable, vertexTable + MAX_VERTICES};
   std::vector<Edge> edges{edgeTable, edgeTable + MAX_EDGES};
@@ -53,7 +41,7 @@ double Length(const Vertex& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StartGraphicsOnce();
+  fuzz::StartGraphics640x350Once();
   fuzz::Input in(data, size);
   const float x_min = in.F32(), x_max = in.F32();
   const uint16_t x_steps = in.U16();

@@ -19,21 +19,8 @@
 #include "fuzz/reference_block.h"
 #include "platform/bios_video.h"
 
-namespace {
-
-void SetModeOnce() {
-  static const bool set = [] {
-    fuzz::TheMachine();
-    bios::SetVideoMode(bios::kGraphicsMode320x200x256);
-    return true;
-  }();
-  (void)set;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetModeOnce();
+  fuzz::SetMode320x200Once();
   fuzz::Input in(data, size);
   const int16_t x = in.I16(), y = in.I16(), mode = in.I16();
   const auto rest = in.Rest();
