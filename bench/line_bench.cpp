@@ -32,11 +32,9 @@
 #include <vector>
 
 #include "bench/captured_frame.h"
-#include "platform/clock.h"
+#include "bench/graphics_machine.h"
 #include "platform/graph.h"
 #include "platform/line_raster.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
 
 namespace {
 
@@ -83,15 +81,7 @@ void BM_Lines_Ours(benchmark::State& state) {
 BENCHMARK(BM_Lines_Ours)->Apply(Passes);
 
 void BM_Lines_OursViaGraphLine(benchmark::State& state) {
-  platform::VirtualClock clock;
-  platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
-  platform::Machine machine(std::move(config));
-  platform::MachineScope scope(machine);
-  graph::RegisterBGIdriver(graph::VgaDriver());
-  int16_t driver = graph::VGA, mode = graph::VGAMed;
-  graph::InitGraph(driver, mode, "");
-  if (graph::GraphResult() != graph::kOk) std::abort();
-  graph::SetActivePage(1);
+  bench::GraphicsMachine graphics;
   graph::SetColor(kMeshColor);
   const bench::Frame& frame = Frame(state);
   for (auto _ : state) {
@@ -99,7 +89,7 @@ void BM_Lines_OursViaGraphLine(benchmark::State& state) {
       graph::Line(int16_t(s.x1), int16_t(s.y1), int16_t(s.x2), int16_t(s.y2));
     benchmark::ClobberMemory();
   }
-  SetCounters(state, CountLit(machine.card().Page(1), machine.card().PageBytes()));
+  SetCounters(state, CountLit(graphics.machine.card().Page(1), graphics.machine.card().PageBytes()));
 }
 BENCHMARK(BM_Lines_OursViaGraphLine)->Apply(Passes);
 

@@ -4,12 +4,9 @@
 // with the in-memory display, so nothing but the pass itself is timed.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
-#include "platform/clock.h"
+#include "bench/graphics_machine.h"
 #include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"
@@ -17,16 +14,7 @@
 namespace {
 
 void BM_FrameLoopPass(benchmark::State& state) {
-  platform::VirtualClock clock;
-  platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
-  platform::Machine machine(std::move(config));
-  platform::MachineScope scope(machine);
-
-  graph::RegisterBGIdriver(graph::VgaDriver());
-  int16_t driver = graph::VGA, mode = graph::VGAMed;
-  graph::InitGraph(driver, mode, "");
-  if (graph::GraphResult() != graph::kOk) std::abort();
-  graph::SetActivePage(1);
+  bench::GraphicsMachine graphics;
 
   rotationAngles = {0.0f, 0.0f, 0.0f};
   wavePhase = 0.0f;
