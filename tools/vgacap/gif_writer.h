@@ -76,12 +76,14 @@ class GifWriter {
     std::vector<uint8_t> pixels;  // the rectangle, display rows
   };
 
-  // A picture waiting for its frame to be decided on (browser timing).
+  // A picture waiting for its frame to be decided on (browser timing). No
+  // member initialisers: std::optional of a nested class with them is not
+  // default-constructible to clang inside the enclosing class.
   struct Held {
     platform::OwnedPicture picture;
-    int colors = 0;
-    int64_t end_cs = 0;    // rounded running total at its end
-    int64_t delay_cs = 0;  // once decided
+    int colors;
+    int64_t end_cs;    // rounded running total at its end
+    int64_t delay_cs;  // once decided
   };
 
   void PlaceOnScreen();

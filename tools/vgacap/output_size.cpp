@@ -17,9 +17,10 @@ OutputGeometry GeometryFor(int source_width, int source_height, Aspect aspect, c
     g.width = request.width;
     g.height = request.height;
     // The largest rectangle of the base's shape, to the nearest pixel.
-    g.picture_width = std::min<int64_t>(g.width, (int64_t{g.height} * base_w * 2 + base_h) / (2 * int64_t{base_h}));
+    g.picture_width =
+        int(std::min<int64_t>(g.width, (int64_t{g.height} * base_w * 2 + base_h) / (2 * int64_t{base_h})));
     g.picture_height =
-        std::min<int64_t>(g.height, (int64_t{g.picture_width} * base_h * 2 + base_w) / (2 * int64_t{base_w}));
+        int(std::min<int64_t>(g.height, (int64_t{g.picture_width} * base_h * 2 + base_w) / (2 * int64_t{base_w})));
     g.picture_width = std::max(1, g.picture_width);
     g.picture_height = std::max(1, g.picture_height);
     g.x = (g.width - g.picture_width) / 2;
