@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/sharp_scale.h"
+#include "machine/display.h"
+#include "displays/scaling/sharp_scale.h"
 #include "tools/vgacap/output_size.h"
 
 namespace vgacap {
