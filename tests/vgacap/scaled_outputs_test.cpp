@@ -62,7 +62,7 @@ TEST(ScaledOutputs, FinalAndFramesAreTheScalersPicturesAndTheGifItsNearestNeighb
   const auto run = RunTool({"wavemesh", "--size", "200x120", "--final", dir / "final.png", "--png-dir",
                             dir / "frames", "--gif", dir / "run.gif", "--gif-timing", "exact"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("wavemesh", WavemeshProgram, 350);
+  const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("wavemesh", wavemesh::WavemeshProgram, 350);
   ASSERT_EQ(recorded.status, 0);
   const OutputGeometry g = GeometryFor(640, 350, Aspect::kFourThree, {200, 120, 0}, 1);
   ASSERT_EQ(g, (OutputGeometry{200, 120, 20, 0, 160, 120}));
@@ -105,7 +105,7 @@ TEST(ScaledOutputs, ScaleMultipliesTheRawGridAndBlendsNothingAtWholeFactors) {
   ASSERT_TRUE(png);
   ASSERT_EQ(png->width, 640);
   ASSERT_EQ(png->height, 400);
-  const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("bobtrail", BobtrailProgram, 200);
+  const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("bobtrail", bobtrail::BobtrailProgram, 200);
   const platform::OwnedPicture& last = *recorded.final_picture;
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 640; ++x)

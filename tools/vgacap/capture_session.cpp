@@ -52,7 +52,6 @@ class Session {
   void OnClose(const platform::Picture& last, int64_t refresh);
   void OnShown(const ShownPicture& shown);
   void Fail(const std::string& why);
-  int Colors() const { return machine_->card().mode().linear ? 256 : 16; }
   int Finish();
   bool WriteFinalPicture(std::FILE* out, std::string& why) const;
 
@@ -60,7 +59,6 @@ class Session {
   std::FILE* out_;
   std::FILE* err_;
   Progress progress_;
-  platform::Machine* machine_ = nullptr;
 
   std::optional<OutputFile> gif_file_;
   std::unique_ptr<GifWriter> gif_;
@@ -71,7 +69,6 @@ class Session {
 
   PictureStream stream_{[this](const ShownPicture& shown) { OnShown(shown); }};
   std::optional<platform::OwnedPicture> final_picture_;
-  int final_colors_ = 0;
   std::optional<int64_t> first_refresh_;
   std::string failure_;  // the first write failure during the run
 };
@@ -139,7 +136,7 @@ void Session::OnShown(const ShownPicture& shown) {
 
 void Session::OnPresent(const platform::Picture& picture, int64_t refresh) {
   if (!first_refresh_) first_refresh_ = refresh;
-  stream_.Present(picture, Colors(), refresh);
+  stream_.Present(picture, refresh);
   progress_.Update(refresh - *first_refresh_ + 1, stream_.pictures());
   if (!failure_.empty()) throw CaptureFailed{};
 }
@@ -149,7 +146,6 @@ void Session::OnClose(const platform::Picture& last, int64_t refresh) {
   stream_.Close(refresh);
   if (final_file_) {
     final_picture_ = platform::OwnedPicture::From(last);
-    final_colors_ = Colors();
   }
 }
 
@@ -180,14 +176,12 @@ int Session::Run() {
   bool stopped = false;
   {
     platform::Machine machine(std::move(config));
-    machine_ = &machine;
     try {
       status = platform::RunOnMachine(machine, program->entry);
     } catch (const CaptureFailed&) {
       stopped = true;
     }
   }  // a display left open is closed here, which ends the last picture
-  machine_ = nullptr;
   progress_.Clear();
 
   if (stopped || !failure_.empty()) {
@@ -208,10 +202,10 @@ int Session::Run() {
 // The display's own indexed picture, or, when a size or scale was asked
 // for, the picture scaled to it as the window would show it.
 bool Session::WriteFinalPicture(std::FILE* out, std::string& why) const {
-  if (!options_.size.given()) return WriteIndexedPng(out, final_picture_->View(), final_colors_, why);
+  if (!options_.size.given()) return WriteIndexedPng(out, final_picture_->View(), final_picture_->colors, why);
   ScaledPicture scaled(
       GeometryFor(final_picture_->width, final_picture_->height, options_.aspect, options_.size, 1));
-  scaled.Draw(*final_picture_, final_colors_);
+  scaled.Draw(*final_picture_, final_picture_->colors);
   return WriteRgbPng(out, scaled.geometry().width, scaled.geometry().height, scaled.pixels().data(), why);
 }
 

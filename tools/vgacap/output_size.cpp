@@ -3,19 +3,30 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "displays/scaling/four_three.h"
+
 namespace vgacap {
 
 OutputGeometry GeometryFor(int source_width, int source_height, Aspect aspect, const SizeRequest& request,
                            int default_scale) {
-  // The shape, as a base size at scale 1.
-  int base_w = source_width;
-  int base_h = source_height;
-  if (aspect == Aspect::kFourThree && source_width * 3 / 4 > source_height) base_h = source_width * 3 / 4;
+  // The shape, as a base size at scale 1: the 4:3 frame as wide as the
+  // picture (a picture already taller keeps its rows).
+  const bool four_three = aspect == Aspect::kFourThree;
+  const int base_w = source_width;
+  const int base_h = four_three ? std::max(source_height, platform::FitFourThree(base_w, base_w).h) : source_height;
 
   OutputGeometry g;
   if (request.width > 0) {
     g.width = request.width;
     g.height = request.height;
+    if (four_three && base_h != source_height) {
+      const platform::FitRect fit = platform::FitFourThree(g.width, g.height);
+      g.x = fit.x;
+      g.y = fit.y;
+      g.picture_width = std::max(1, fit.w);
+      g.picture_height = std::max(1, fit.h);
+      return g;
+    }
     // The largest rectangle of the base's shape, to the nearest pixel.
     g.picture_width =
         int(std::min<int64_t>(g.width, (int64_t{g.height} * base_w * 2 + base_h) / (2 * int64_t{base_h})));

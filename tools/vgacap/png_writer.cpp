@@ -104,7 +104,7 @@ bool WriteRgbPng(std::FILE* out, int width, int height, const uint32_t* argb, st
 bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int colors, std::string& why) {
   std::vector<png_color> palette(static_cast<size_t>(colors));
   for (int i = 0; i < colors; ++i) {
-    const platform::Rgb8 c = (*picture.palette)[size_t(i)];
+    const platform::Rgb8 c = picture.palette[size_t(i)];
     palette[size_t(i)] = {c.r, c.g, c.b};
   }
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
