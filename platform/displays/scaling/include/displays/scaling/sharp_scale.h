@@ -86,9 +86,6 @@ class SharpScaler {
   std::span<const uint8_t> last_indices() const { return last_indices_; }
   bool has_picture() const { return !last_indices_.empty(); }
 
-  int out_width() const { return out_w_; }
-  int out_height() const { return out_h_; }
-
  private:
   struct Span {
     int lo = 0, hi = -1;  // inclusive; empty when hi < lo
