@@ -231,48 +231,47 @@ void ChafaPixelRenderer::SendBand(int first_row, int rows, int first_col, int co
   g_string_free(image, TRUE);
 }
 
+bool ChafaPixelRenderer::ChangedColumns(int row, int& first, int& end) const {
+  first = rect_.cols;
+  end = 0;
+  if (!have_previous_) {
+    first = 0;
+    end = rect_.cols;
+    return true;
+  }
+  const size_t stride = size_t(rect_.cols) * size_t(cell_w_) * 3;
+  for (int y = 0; y < cell_h_; ++y) {
+    const size_t line = (size_t(row) * size_t(cell_h_) + size_t(y)) * stride;
+    const uint8_t* now = rgb_.data() + line;
+    const uint8_t* before = previous_rgb_.data() + line;
+    for (int c = 0; c < rect_.cols; ++c) {
+      if (c >= first && c < end) continue;
+      const size_t at = size_t(c) * size_t(cell_w_) * 3;
+      if (std::memcmp(now + at, before + at, size_t(cell_w_) * 3) != 0) {
+        first = std::min(first, c);
+        end = std::max(end, c + 1);
+      }
+    }
+  }
+  return first < end;
+}
+
 int ChafaPixelRenderer::Render(const Picture& picture, const CellRect& rect, std::string& out) {
   if (!(rect == rect_)) {
     rect_ = rect;
     have_previous_ = false;
   }
-  const int width = rect_.cols * cell_w_;
-  scaler_.Scale(picture, width, rect_.rows * cell_h_, rgb_);
-  const size_t stride = size_t(width) * 3;
-  // The changed cells of a row, as columns [first, end); empty when none.
-  auto changed = [&](int row, int& first, int& end) {
-    first = rect_.cols;
-    end = 0;
-    if (!have_previous_) {
-      first = 0;
-      end = rect_.cols;
-      return true;
-    }
-    for (int y = 0; y < cell_h_; ++y) {
-      const size_t line = (size_t(row) * size_t(cell_h_) + size_t(y)) * stride;
-      const uint8_t* now = rgb_.data() + line;
-      const uint8_t* before = previous_rgb_.data() + line;
-      for (int c = 0; c < rect_.cols; ++c) {
-        if (c >= first && c < end) continue;
-        const size_t at = size_t(c) * size_t(cell_w_) * 3;
-        if (std::memcmp(now + at, before + at, size_t(cell_w_) * 3) != 0) {
-          first = std::min(first, c);
-          end = std::max(end, c + 1);
-        }
-      }
-    }
-    return first < end;
-  };
+  scaler_.Scale(picture, rect_.cols * cell_w_, rect_.rows * cell_h_, rgb_);
   const bool one_row_each = mode_ == CHAFA_PIXEL_MODE_KITTY;
   int sent = 0;
   int first = 0, end = 0;
   for (int row = 0; row < rect_.rows;) {
-    if (!changed(row, first, end)) {
+    if (!ChangedColumns(row, first, end)) {
       ++row;
       continue;
     }
     int last = row + 1, f = 0, e = 0;
-    while (!one_row_each && last < rect_.rows && changed(last, f, e)) {
+    while (!one_row_each && last < rect_.rows && ChangedColumns(last, f, e)) {
       first = std::min(first, f);
       end = std::max(end, e);
       ++last;

@@ -100,6 +100,9 @@ class ChafaPixelRenderer {
   void Forget() { have_previous_ = false; }
 
  private:
+  // The cells of row `row` of rect_ whose pixels changed since the last
+  // call, as columns [first, end); false when none did.
+  bool ChangedColumns(int row, int& first, int& end) const;
   void SendBand(int first_row, int rows, int first_col, int cols, std::string& out);
 
   ChafaPixelMode mode_;
