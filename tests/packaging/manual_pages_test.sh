@@ -8,7 +8,7 @@
 #     gives; its ENVIRONMENT entries are the variables vgacap's code reads;
 #   - wavemesh(6) and bobtrail(6): ENVIRONMENT has an entry for every
 #     variable the programs' code reads and every VGADEMOS_ variable the
-#     README names, and no entry for a variable neither knows; EXIT STATUS
+#     README names where it tells how they run, and no entry for a variable neither knows; EXIT STATUS
 #     has exactly the statuses of the README's table;
 #   - `vgacap --version` prints the project's version.
 # Each difference is reported with what is missing where.
@@ -114,7 +114,11 @@ code_dirs=()
 for dir in platform wavemesh bobtrail; do code_dirs+=("$src/$dir"); done
 grep -rhoE 'getenv\("[A-Z_][A-Z0-9_]*"\)|"VGADEMOS_[A-Z0-9_]+"' "${code_dirs[@]}" | grep -oE '[A-Z_][A-Z0-9_]+' |
   grep -v '^getenv$' | sort -u >"$work/demo_code_vars"
-grep -oE '\bVGADEMOS_[A-Z0-9_]+' "$readme" | sort -u >"$work/readme_vars"
+# The README tells what the programs do when run under "## Where the picture
+# goes"; elsewhere it also names build options of the same prefix.
+awk '/^## Where the picture goes/ { on = 1; next } on && /^## / { on = 0 } on' "$readme" >"$work/readme_running"
+[ -s "$work/readme_running" ] || fail "README.md has no section '## Where the picture goes' to compare with"
+grep -oE '\bVGADEMOS_[A-Z0-9_]+' "$work/readme_running" | sort -u >"$work/readme_vars"
 cat "$work/demo_code_vars" "$work/readme_vars" | sort -u >"$work/demo_vars"
 # The README's words, for variables it names that the code does not read
 # itself (DISPLAY, TERM: read by the libraries).
@@ -131,7 +135,7 @@ for program in wavemesh bobtrail; do
   items "$page" ENVIRONMENT | sort -u >"$work/page_vars"
   for var in $(comm -23 "$work/demo_vars" "$work/page_vars"); do
     if grep -qx "$var" "$work/readme_vars"; then
-      fail "README.md names $var, missing from the ENVIRONMENT of $name"
+      fail "README.md (Where the picture goes) names $var, missing from the ENVIRONMENT of $name"
     else
       fail "the programs' code reads $var, missing from the ENVIRONMENT of $name"
     fi
