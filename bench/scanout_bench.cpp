@@ -1,7 +1,9 @@
 // Scan-out: turning a picture of palette indices into 32-bit ARGB pixels
 // through the palette, as a window back end does at every retrace.
-//   Ours               a 256-entry table built from the palette, then one
-//                      table look-up a pixel (the window back end's way)
+//   Ours               a 256-entry table built from the palette, then
+//                      platform::ScanOut through it (runs of one index
+//                      filled, 16-colour blocks shuffled, the rest looked up)
+//   Plain              the same table, then one look-up a pixel
 //   SdlBlit            SDL2 blitting an 8-bit indexed surface into an
 //                      ARGB8888 surface made once
 //   SdlConvertSurface  SDL_ConvertSurfaceFormat to ARGB8888, which makes a
@@ -28,6 +30,7 @@
 #include "platform/palette.h"
 #include "platform/sharp_scale.h"
 #include "platform/program.h"
+#include "platform/scan_out.h"
 #include "platform/recorder.h"
 #include "wavemesh/frame_loop.h"
 
@@ -78,29 +81,35 @@ const Source& Picture(const benchmark::State& state) {
   return state.range(0) == 640 ? page : picture;
 }
 
+// The window's scan-out: a 256-entry table built from the palette, then
+// platform::ScanOut through it; and the plain one look-up a pixel.
+template <auto ScanOut>
 void PaletteToArgb(const Source& s, uint32_t* out) {
   uint32_t lut[256];
   for (int i = 0; i < 256; ++i) {
     const platform::Rgb8 c = s.palette[size_t(i)];
     lut[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
   }
-  const uint8_t* src = s.pixels.data();
-  for (size_t i = 0, n = s.pixels.size(); i < n; ++i) out[i] = lut[src[i]];
+  ScanOut(s.pixels.data(), s.pixels.size(), lut, out);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) { b->ArgNames({"w", "h"})->Args({640, 350})->Args({320, 200}); }
 
-void BM_Scanout_Ours(benchmark::State& state) {
+template <auto ScanOut>
+void BM_Scanout(benchmark::State& state) {
   const Source& s = Picture(state);
   std::vector<uint32_t> argb(s.pixels.size());
   for (auto _ : state) {
-    PaletteToArgb(s, argb.data());
+    PaletteToArgb<ScanOut>(s, argb.data());
     benchmark::DoNotOptimize(argb.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(argb.size() * 4));
 }
+void BM_Scanout_Ours(benchmark::State& state) { BM_Scanout<platform::ScanOut>(state); }
+void BM_Scanout_Plain(benchmark::State& state) { BM_Scanout<platform::ScanOutPlain>(state); }
 BENCHMARK(BM_Scanout_Ours)->Apply(Sizes);
+BENCHMARK(BM_Scanout_Plain)->Apply(Sizes);
 
 // An 8-bit indexed SDL surface over the source's pixels.
 struct IndexedSurface {
