@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/trace.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/program.h"
+#include "machine/trace.h"
 #include "wavemesh/frame_loop.h"
 
 namespace bench {
@@ -34,7 +34,7 @@ std::vector<Frame> Capture() {
   platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
   config.trace = &sink;
   platform::Machine machine(std::move(config));
-  if (platform::RunOnMachine(machine, WavemeshProgram) != 0 || sink.frames.empty()) {
+  if (platform::RunOnMachine(machine, wavemesh::WavemeshProgram) != 0 || sink.frames.empty()) {
     std::fprintf(stderr, "captured_frame: the wavemesh run failed\n");
     std::abort();
   }

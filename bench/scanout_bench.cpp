@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/palette.h"
-#include "platform/sharp_scale.h"
-#include "platform/program.h"
-#include "platform/scan_out.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "displays/scaling/scan_out.h"
+#include "displays/scaling/sharp_scale.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/palette.h"
+#include "machine/program.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {
@@ -53,7 +53,7 @@ Source Capture(platform::ProgramEntry program, const char* name, int nth) {
     source.width = p.width;
     source.height = p.height;
     source.pixels.assign(p.pixels.begin(), p.pixels.end());
-    source.palette = *p.palette;
+    source.palette = p.palette;
   };
   platform::VirtualClock clock;
   platform::MachineConfig config;
@@ -76,8 +76,8 @@ Source Capture(platform::ProgramEntry program, const char* name, int nth) {
 
 // Pass 100 or so of wavemesh; the last picture of bobtrail, trails and text.
 const Source& Picture(const benchmark::State& state) {
-  static const Source page = Capture(WavemeshProgram, "wavemesh", 100);
-  static const Source picture = Capture(BobtrailProgram, "bobtrail", 0);
+  static const Source page = Capture(wavemesh::WavemeshProgram, "wavemesh", 100);
+  static const Source picture = Capture(bobtrail::BobtrailProgram, "bobtrail", 0);
   return state.range(0) == 640 ? page : picture;
 }
 

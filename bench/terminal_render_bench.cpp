@@ -28,15 +28,15 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/refresh.h"
-#include "platform/terminal/cell_screen.h"
-#include "platform/terminal/chafa_render.h"
-#include "platform/terminal/picture_scaler.h"
-#include "platform/terminal/terminal_layout.h"
+#include "displays/recorder/recorder.h"
+#include "displays/terminal/cell_screen.h"
+#include "displays/terminal/chafa_render.h"
+#include "displays/terminal/picture_scaler.h"
+#include "displays/terminal/terminal_layout.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/program.h"
+#include "machine/refresh.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {
@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
       mode = CHAFA_CANVAS_MODE_INDEXED_16;
     }
   }
-  ProgramEntry entry = program == "wavemesh" ? WavemeshProgram : program == "bobtrail" ? BobtrailProgram : nullptr;
+  ProgramEntry entry = program == "wavemesh"   ? wavemesh::WavemeshProgram
+                       : program == "bobtrail" ? bobtrail::BobtrailProgram
+                                               : nullptr;
   if (!entry) {
     std::fprintf(stderr, "unknown program %s\n", program.c_str());
     return 2;
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
     t0 = ThreadCpuMs();
     rgb.resize(picture.pixels.size() * 3);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
-      const Rgb8 c = (*picture.palette)[picture.pixels[i]];
+      const Rgb8 c = picture.palette[picture.pixels[i]];
       rgb[3 * i] = c.r, rgb[3 * i + 1] = c.g, rgb[3 * i + 2] = c.b;
     }
     chafa_canvas_draw_all_pixels(whole, CHAFA_PIXEL_RGB8, rgb.data(), picture.width, picture.height,

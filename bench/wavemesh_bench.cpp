@@ -6,10 +6,13 @@
 
 
 #include "bench/graphics_machine.h"
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"
+
+// The demo under test, by its own names.
+using namespace wavemesh;
 
 namespace {
 

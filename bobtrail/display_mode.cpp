@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/bios_video.h"
+#include "services/bios_video.h"
+
+namespace bobtrail {
 
 void SetGraphicsMode() { bios::SetVideoMode(bios::kGraphicsMode320x200x256); }
 
@@ -33,3 +35,5 @@ void LoadPaletteRamp() {
     bios::SetColorRegister(i, uint8_t(red), uint8_t(green), uint8_t(blue));
   }
 }
+
+}  // namespace bobtrail

@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/wave_mesh.h"
+
+// The demo under test, by its own names.
+using namespace wavemesh;
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "wavemesh/wave_mesh.h"
 
+namespace wavemesh {
 namespace {
 
 // Rounds to the nearest integer, halves to even, as a 16-bit screen
@@ -51,3 +52,5 @@ void DrawMesh() {
     graph::Line(p.column, p.row, q.column, q.row);
   }
 }
+
+}  // namespace wavemesh

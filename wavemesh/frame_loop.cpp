@@ -1,10 +1,12 @@
 #include "wavemesh/frame_loop.h"
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/retrace.h"
+#include "services/console.h"
+#include "services/end_program.h"
+#include "services/graph.h"
+#include "services/retrace.h"
 #include "wavemesh/draw_mesh.h"
+
+namespace wavemesh {
 
 RotationAngles rotationAngles;
 float wavePhase;
@@ -93,3 +95,5 @@ int WavemeshProgram() {
   RunDemo();
   return 0;
 }
+
+}  // namespace wavemesh

@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "bobtrail/put_block.h"
-#include "platform/heap.h"
+#include "services/heap.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
@@ -65,3 +66,4 @@ TEST(MakeBob, AddedOntoZerosThenSubtractedLeavesZerosAgain) {
 }
 
 }  // namespace
+}  // namespace bobtrail

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
-#include "platform/trace.h"
-#include "platform/vga_card.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/trace.h"
+#include "machine/vga_card.h"
+
+namespace bobtrail {
 
 namespace bobtrail_test {
 
@@ -79,3 +81,5 @@ struct ScopedMachine {
 };
 
 }  // namespace bobtrail_test
+
+}  // namespace bobtrail

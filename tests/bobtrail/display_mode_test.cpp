@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
@@ -49,3 +50,4 @@ TEST(PaletteRamp, SetsEachEntryOnceInAscendingOrderThroughTheBios) {
 }
 
 }  // namespace
+}  // namespace bobtrail

@@ -7,9 +7,10 @@
 
 #include "bobtrail/bob_sprite.h"
 #include "bobtrail/glyph_set.h"
-#include "platform/program.h"
+#include "machine/program.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::BobtrailMachine;
@@ -222,3 +223,4 @@ TEST(BobtrailProgram, WhenTheSpriteCannotBeAllocatedItSaysSoBeforeAnyModeSwitch)
 }
 
 }  // namespace
+}  // namespace bobtrail

@@ -1,7 +1,7 @@
 // Scan-out's fast paths (blocks of one index filled, 16-colour blocks
 // shuffled) give the plain look-up's pixels for every index, for pictures
 // of each kind of block and lengths that leave a partial block.
-#include "platform/scan_out.h"
+#include "displays/scaling/scan_out.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
 
 namespace testing_support {
 
@@ -72,7 +72,7 @@ class RecordingMachine {
     s.at_ns = clock_.NowNs();
     s.hash = PictureHash(picture.pixels);
     if (keep_pixels_) s.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-    if (picture.palette) s.color10 = (*picture.palette)[10];
+    s.color10 = picture.palette[10];
     return s;
   }
 

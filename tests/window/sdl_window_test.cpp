@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/palette.h"
-#include "platform/sdl_window.h"
+#include "displays/window/sdl_window.h"
+#include "machine/palette.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would clash with the rest.
 #include <SDL.h>
@@ -41,7 +41,7 @@ class SdlWindowTest : public ::testing::Test {
   }
 
   void PresentWhite() {
-    display_->Present({kWidth, kHeight, pixels_, &palette_}, ++refresh_);
+    display_->Present({kWidth, kHeight, pixels_, palette_, 16}, ++refresh_);
   }
 
   // Polls until the window surface is `w` x `h` pixels (the X server sends
