@@ -10,20 +10,6 @@
 
 namespace platform {
 
-int RunOnMachine(Machine& machine, ProgramEntry entry) {
-  MachineScope scope(machine);
-  int status;
-  try {
-    status = entry();
-  } catch (const ProgramExit& exit) {
-    status = exit.exit_status;
-  } catch (const RunInterrupted& interrupted) {
-    status = interrupted.exit_status;
-  }
-  std::fflush(stdout);
-  return status;
-}
-
 int RunProgram(const std::string& name, ProgramEntry entry) {
   InstallInterruptHandlers();
   RealClock clock;
