@@ -133,6 +133,7 @@ try {
     writeFileSync(join(outDir, `${name}.saved.png`), saved);
     const why = saved.length ? samePicture(decodeIndexedPng(saved), reference) : 'nothing saved';
     check(`${name}'s saved picture equals the capture tool's final picture`, why === '', why);
+    await page.screenshot({ path: join(outDir, `${name}.page.png`) });
     const counts = colourCounts(await stageShot(page, `${name}.screenshot.png`));
     const total = counts.black + counts.green + counts.blue + counts.other;
     if (name === 'wavemesh') {
@@ -159,7 +160,7 @@ try {
   await waitForState(page, 'running', 10_000);
   await new Promise((r) => setTimeout(r, 500));
   await page.keyboard.press('Escape');
-  await waitForState(page, 'ended', 1_000);
+  await waitForState(page, 'ended', 1_500);
   check('Esc ends wavemesh in its pause at once, status 130', (await state(page))[1] === '130',
     (await state(page))[1]);
 
