@@ -9,12 +9,11 @@
 // REFERENCE_DIR holds wavemesh.final.png and bobtrail.final.png from
 // `vgacap NAME --final`; OUT_DIR gets the screenshots. CHROMIUM names the
 // browser (default /usr/bin/chromium).
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { launchChromium } from './chromium.mjs';
 import { decodeIndexedPng } from './png.mjs';
+import { serve } from './serve.mjs';
 
 const [siteDir, referenceDir, outDir] = process.argv.slice(2);
 if (!siteDir || !referenceDir || !outDir) {
@@ -32,36 +31,6 @@ function check(name, ok, detail = '') {
     ++failed;
     console.log(`FAILED: ${name}${detail ? `: ${detail}` : ''}`);
   }
-}
-
-// A static server on a free port of the loopback interface.
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /port (\d+)/.exec(seen);
-      if (match) resolve({ server, url: `http://127.0.0.1:${match[1]}` });
-    });
-    server.stderr.resume();
-    server.on('exit', (code) => reject(new Error(`the web server ended with status ${code}`)));
-  });
-}
-
-async function launch() {
-  const userDataDir = mkdtempSync(join(tmpdir(), 'vgademos-chromium-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--window-size=1000,1000'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir,
-    args,
-  });
-  return { browser, userDataDir };
 }
 
 // A page that records every request; any not to `origin` is a failure.
@@ -115,7 +84,8 @@ async function stageShot(page, file) {
 }
 
 const { server, url } = await serve(siteDir);
-const { browser, userDataDir } = await launch();
+const chromium = await launchChromium();
+const browser = chromium.browser;
 const foreign = [];
 try {
   const page = await openPage(browser, url, foreign);
@@ -186,9 +156,8 @@ try {
 
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(', '));
 } finally {
-  await browser.close();
+  await chromium.close();
   server.kill();
-  rmSync(userDataDir, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
