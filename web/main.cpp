@@ -2,7 +2,7 @@
 #include <array>
 
 #include "bobtrail/program_flow.h"
-#include "platform/web_host/web_host.h"
+#include "web_host/web_host.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {

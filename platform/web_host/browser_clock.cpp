@@ -1,4 +1,4 @@
-#include "platform/web_host/browser_clock.h"
+#include "web_host/browser_clock.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/web_host/web_host.h"
+#include "web_host/web_host.h"
 
 #include <emscripten.h>
 
@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/displays/canvas/canvas_display.h"
-#include "platform/displays/canvas/indexed_png.h"
-#include "platform/interrupt.h"
-#include "platform/web_host/browser_clock.h"
+#include "displays/canvas/canvas_display.h"
+#include "displays/canvas/indexed_png.h"
+#include "machine/interrupt.h"
+#include "web_host/browser_clock.h"
 
 namespace platform {
 namespace {

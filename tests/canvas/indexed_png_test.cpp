@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/displays/canvas/indexed_png.h"
+#include "machine/display.h"
+#include "displays/canvas/indexed_png.h"
 
 namespace {
 

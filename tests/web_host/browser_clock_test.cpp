@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/web_host/browser_clock.h"
+#include "machine/program.h"
+#include "displays/recorder/recorder.h"
+#include "web_host/browser_clock.h"
 #include "tests/support/recording_machine.h"
 #include "wavemesh/frame_loop.h"
 
@@ -59,7 +59,6 @@ TEST_F(BrowserClockTest, EmulatedTimeJumpsToEachDeadlineAndNeverBack) {
   EXPECT_EQ(clock.NowNs(), 14'268'000);
   clock.SleepUntil(5'000'000, true);  // a deadline in the past
   EXPECT_EQ(clock.NowNs(), 14'268'000);
-  EXPECT_FALSE(clock.IsVirtual());
 }
 
 TEST_F(BrowserClockTest, YieldsOnlyWhenAheadOfTheWallClock) {

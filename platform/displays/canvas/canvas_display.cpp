@@ -1,11 +1,11 @@
-#include "platform/displays/canvas/canvas_display.h"
+#include "displays/canvas/canvas_display.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace platform {
 namespace {

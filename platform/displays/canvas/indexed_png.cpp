@@ -1,4 +1,4 @@
-#include "platform/displays/canvas/indexed_png.h"
+#include "displays/canvas/indexed_png.h"
 
 #include <array>
 #include <cstddef>
