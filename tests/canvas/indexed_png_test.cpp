@@ -54,8 +54,8 @@ Decoded Decode(const std::vector<uint8_t>& bytes) {
   png_set_packing(png);  // one byte a pixel whatever the depth
   png_read_update_info(png, info);
   d.indices.resize(size_t(d.width) * size_t(d.height));
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < d.height; ++y) rows.push_back(d.indices.data() + size_t(y) * size_t(d.width));
+  std::vector<png_bytep> rows(size_t(d.height));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = d.indices.data() + y * size_t(d.width);
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

@@ -154,7 +154,33 @@ try {
   check('an unknown ?run= leaves the page idle and says so',
     (await page.$eval('#status', (e) => e.textContent)).includes('nosuchdemo'));
 
+  // A high-density screen: the canvas has a device pixel for each of the
+  // screen's, and in fullscreen (F) it stays 4:3, letterboxed.
+  const dense = await openPage(browser, url, foreign);
+  await dense.setViewport({ width: 800, height: 800, deviceScaleFactor: 2 });
+  await dense.goto(`${url}/index.html?run=bobtrail`);
+  await waitForState(dense, 'running', 10_000);
+  await new Promise((r) => setTimeout(r, 500));
+  const canvasBox = () => dense.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { width: c.width, height: c.height, cssWidth: parseFloat(c.style.width), top: parseFloat(c.style.top),
+      fullscreen: document.fullscreenElement !== null };
+  });
+  const inPage = await canvasBox();
+  check('on a 2x screen the canvas has twice the pixels of its size in the page',
+    inPage.width === 2 * inPage.cssWidth && inPage.width * 3 === inPage.height * 4, JSON.stringify(inPage));
+  await dense.keyboard.press('f');
+  await dense.waitForFunction(() => document.getElementById('screen').width === 1600, { timeout: 5_000 });
+  const full = await canvasBox();
+  check('F shows the picture fullscreen, 4:3 and letterboxed', full.fullscreen && full.height === 1200 &&
+    full.top === 100, JSON.stringify(full));
+  await dense.keyboard.press('Escape');  // the Stop button is under the fullscreen stage
+  await waitForState(dense, 'ended', 2_000);
+  await dense.close();
+
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(', '));
+} catch (error) {
+  check('every step finished in time', false, error.message);
 } finally {
   await chromium.close();
   server.kill();
