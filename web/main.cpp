@@ -8,8 +8,8 @@
 namespace {
 
 constexpr std::array<platform::WebProgram, 2> kPrograms = {{
-    {"wavemesh", WavemeshProgram},
-    {"bobtrail", BobtrailProgram},
+    {"wavemesh", wavemesh::WavemeshProgram},
+    {"bobtrail", bobtrail::BobtrailProgram},
 }};
 
 }  // namespace

@@ -109,7 +109,7 @@ EMSCRIPTEN_KEEPALIVE void vgademos_frame(int w, int h) { g_screen.Frame(w, h); }
 // when nothing has been shown yet). They stay valid until the next call.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vgademos_save_picture() {
   g_saved.clear();
-  if (g_screen.shown_colors() != 0) g_saved = EncodeIndexedPng(g_screen.shown().View(), g_screen.shown_colors());
+  if (!g_screen.shown().pixels.empty()) g_saved = EncodeIndexedPng(g_screen.shown().View());
   return g_saved.data();
 }
 

@@ -72,9 +72,9 @@ TEST(IndexedPng, DecodesToTheSameIndicesAndPalette) {
     for (size_t i = 0; i < palette.size(); ++i) palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
     std::vector<uint8_t> pixels(size_t(c.width) * size_t(c.height));
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 31 + i / 7) % size_t(c.colors));
-    const platform::Picture picture{c.width, c.height, pixels, &palette};
+    const platform::Picture picture{c.width, c.height, pixels, palette, c.colors};
 
-    const Decoded d = Decode(platform::EncodeIndexedPng(picture, c.colors));
+    const Decoded d = Decode(platform::EncodeIndexedPng(picture));
     EXPECT_EQ(d.width, c.width);
     EXPECT_EQ(d.height, c.height);
     EXPECT_EQ(d.depth, c.depth);

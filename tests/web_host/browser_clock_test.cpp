@@ -130,7 +130,7 @@ TEST_F(BrowserClockTest, ShowsTheVirtualClocksPicturesPictureForPicture) {
     const char* name;
     platform::ProgramEntry entry;
   };
-  for (const Case& c : {Case{"wavemesh", WavemeshProgram}, Case{"bobtrail", BobtrailProgram}}) {
+  for (const Case& c : {Case{"wavemesh", wavemesh::WavemeshProgram}, Case{"bobtrail", bobtrail::BobtrailProgram}}) {
     SCOPED_TRACE(c.name);
     page_ = Page{};
     page_.busy_ms_per_wait = 0.2;

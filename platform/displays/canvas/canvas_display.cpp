@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "displays/scaling/four_three.h"
 
 namespace platform {
 namespace {
@@ -42,19 +42,6 @@ EM_JS(void, CanvasPut, (const uint8_t* rgba, int w, int h, int x, int y, int dx,
   context.putImageData(new ImageData(pixels, w, h), 0, 0, dx, dy, dw, dh);
 });
 
-// The shape of the picture on screen: 4:3 whatever the pixel grid.
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
-
-PixelRect Letterbox(int out_w, int out_h) {
-  PixelRect r;
-  r.w = std::min(out_w, int((int64_t{out_h} * kAspectWidth * 2 + kAspectHeight) / (2 * kAspectHeight)));
-  r.h = std::min(out_h, int((int64_t{r.w} * kAspectHeight * 2 + kAspectWidth) / (2 * kAspectWidth)));
-  r.x = (out_w - r.w) / 2;
-  r.y = (out_h - r.h) / 2;
-  return r;
-}
-
 }  // namespace
 
 bool CanvasScreen::CanDraw() { return CanvasCanDraw() != 0; }
@@ -62,19 +49,19 @@ bool CanvasScreen::CanDraw() { return CanvasCanDraw() != 0; }
 void CanvasScreen::Clear() {
   latest_ = {};
   shown_ = {};
-  latest_colors_ = shown_colors_ = 0;
   fresh_ = false;
   source_w_ = source_h_ = 0;
   stage_w_ = stage_h_ = 0;
   CanvasClear();
 }
 
-void CanvasScreen::Offer(const Picture& picture, int colors) {
+void CanvasScreen::Offer(const Picture& picture) {
+  // Into the storage of the last one: no allocation at 70 Hz.
   latest_.width = picture.width;
   latest_.height = picture.height;
   latest_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-  latest_.palette = *picture.palette;
-  latest_colors_ = colors;
+  latest_.palette = picture.palette;
+  latest_.colors = picture.colors;
   fresh_ = true;
 }
 
@@ -88,7 +75,7 @@ void CanvasScreen::Frame(int stage_w, int stage_h) {
     stage_h_ = stage_h;
     source_w_ = latest_.width;
     source_h_ = latest_.height;
-    placed_ = Letterbox(std::max(stage_w, 0), std::max(stage_h, 0));
+    placed_ = FitFourThree(std::max(stage_w, 0), std::max(stage_h, 0));
     if (placed_.w > 0 && placed_.h > 0) {
       scaler_.Configure(source_w_, source_h_, placed_.w, placed_.h);
       rgba_.assign(size_t(placed_.w) * size_t(placed_.h), 0xFF000000u);
@@ -98,7 +85,6 @@ void CanvasScreen::Frame(int stage_w, int stage_h) {
   // counts as shown, as it is what the screen holds.
   if (placed_.w > 0 && placed_.h > 0) Draw(reconfigure);
   shown_ = latest_;
-  shown_colors_ = latest_colors_;
   fresh_ = false;
 }
 
@@ -110,7 +96,7 @@ void CanvasScreen::Draw(bool full) {
     colors_[i] = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
   }
   const std::span<const PixelRect> changed = scaler_.Draw(latest_.pixels, colors_, rgba_.data(), size_t(placed_.w) * 4);
-  PixelRect box{0, 0, placed_.w, placed_.h};
+  FitRect box{0, 0, placed_.w, placed_.h};
   if (!full) {
     if (changed.empty()) return;
     int x0 = placed_.w, y0 = placed_.h, x1 = 0, y1 = 0;
@@ -130,8 +116,8 @@ CanvasDisplay::CanvasDisplay(const DisplayRequest& request, CanvasScreen& screen
     : screen_(screen), width_(request.width), height_(request.height) {}
 
 void CanvasDisplay::Present(const Picture& picture, int64_t /*refresh*/) {
-  if (picture.width != width_ || picture.height != height_ || !picture.palette) return;
-  screen_.Offer(picture, Machine::Current().card().mode().linear ? 256 : 16);
+  if (picture.width != width_ || picture.height != height_) return;
+  screen_.Offer(picture);
 }
 
 void CanvasDisplay::Close(const Picture& last, int64_t refresh) {

@@ -83,8 +83,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeIndexedPng(const Picture& picture, int colors) {
-  const int bits = colors <= 16 ? 4 : 8;
+std::vector<uint8_t> EncodeIndexedPng(const Picture& picture) {
+  const int bits = picture.colors <= 16 ? 4 : 8;
   const int entries = bits == 4 ? 16 : 256;
   const size_t row_bytes = bits == 4 ? size_t(picture.width + 1) / 2 : size_t(picture.width);
 
@@ -114,7 +114,7 @@ std::vector<uint8_t> EncodeIndexedPng(const Picture& picture, int colors) {
   png.Chunk("IHDR", header);
   std::vector<uint8_t> palette;
   for (int i = 0; i < entries; ++i) {
-    const Rgb8 c = (*picture.palette)[size_t(i)];
+    const Rgb8 c = picture.palette[size_t(i)];
     palette.insert(palette.end(), {c.r, c.g, c.b});
   }
   png.Chunk("PLTE", palette);

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/display.h"
+#include "displays/scaling/four_three.h"
 #include "displays/scaling/sharp_scale.h"
+#include "machine/display.h"
 
 namespace platform {
 
@@ -29,8 +30,8 @@ class CanvasScreen {
   // Forgets the picture and blanks the canvas: a new run starts black.
   void Clear();
 
-  // The newest picture, `colors` 16 or 256; drawn at the next frame.
-  void Offer(const Picture& picture, int colors);
+  // The newest picture, drawn at the next frame.
+  void Offer(const Picture& picture);
 
   // An animation frame with a stage of `stage_w` x `stage_h` device
   // pixels: draws the newest picture if it is not on the canvas yet or the
@@ -40,21 +41,18 @@ class CanvasScreen {
   // Draws the newest picture now, at the last stage size (a run's end).
   void Flush();
 
-  // The picture on the canvas (colors 0 when there is none).
+  // The picture on the canvas (no pixels when there is none).
   const OwnedPicture& shown() const { return shown_; }
-  int shown_colors() const { return shown_colors_; }
 
  private:
   void Draw(bool full);
 
   OwnedPicture latest_;
-  int latest_colors_ = 0;
   bool fresh_ = false;  // latest_ is not on the canvas yet
   OwnedPicture shown_;
-  int shown_colors_ = 0;
 
   SharpScaler scaler_;
-  PixelRect placed_{};  // where the canvas sits in the stage
+  FitRect placed_{};  // where the canvas sits in the stage
   int stage_w_ = 0, stage_h_ = 0;
   int source_w_ = 0, source_h_ = 0;
   std::vector<uint32_t> rgba_;

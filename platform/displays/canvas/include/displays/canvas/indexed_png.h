@@ -19,7 +19,8 @@
 
 namespace platform {
 
-// `colors` is 16 or 256; indices at or above it are stored modulo it.
-std::vector<uint8_t> EncodeIndexedPng(const Picture& picture, int colors);
+// The picture's mode has 16 or 256 colours; a 16-colour picture's indices
+// are stored modulo 16.
+std::vector<uint8_t> EncodeIndexedPng(const Picture& picture);
 
 }  // namespace platform
