@@ -28,6 +28,7 @@ struct DisplayRequest {
   std::string title;  // the window title: the program's name
   int width = 0;      // picture size in pixels
   int height = 0;
+  int colors = 256;   // colours the mode can show: 16 or 256
 };
 
 class Display {
@@ -43,6 +44,16 @@ class Display {
   // while graphics mode is on. Returns false once the person watching has
   // asked to end the run (closed the window).
   virtual bool Poll() { return true; }
+
+  // True once after the person watching has asked to pause the machine
+  // (the Pause key). The machine then calls WaitWhilePaused.
+  virtual bool TakePauseRequest() { return false; }
+
+  // Keeps the picture on screen while the machine stands still, sleeping,
+  // until the person watching resumes it (true) or asks to end the run
+  // (false). Also returns true, early, once a signal is pending, which the
+  // machine then acts on.
+  virtual bool WaitWhilePaused() { return true; }
 
   // The program has left graphics mode; `last` is what the display showed
   // at that moment, and `refresh` the first retrace that no longer shows it

@@ -1,5 +1,7 @@
 #include "platform/interrupt.h"
 
+#include <pthread.h>
+
 #include <csignal>
 
 namespace platform {
@@ -20,8 +22,18 @@ void InstallInterruptHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+void BlockInterruptsOnThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 int PendingSignal() { return g_pending_signal; }
 
 void ClearPendingSignal() { g_pending_signal = 0; }
+
+void RecordInterrupt(int signal_number) { g_pending_signal = signal_number; }
 
 }  // namespace platform

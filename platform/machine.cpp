@@ -45,7 +45,7 @@ bool Machine::SwitchMode(uint8_t mode, std::string& why) {
   const bool same_size = display_ && info->width == card_.mode().width && info->height == card_.mode().height;
   if (display_ && (!graphics || !same_size)) CloseDisplay();
   if (graphics && !display_) {
-    DisplayRequest request{config_.program_name, info->width, info->height};
+    DisplayRequest request{config_.program_name, info->width, info->height, info->linear ? 256 : 16};
     display_ = config_.open_display(request, why);
     if (!display_) {
       if (why.empty()) why = "no display is available";
@@ -54,7 +54,7 @@ bool Machine::SwitchMode(uint8_t mode, std::string& why) {
     }
   }
   card_.SetMode(mode);
-  if (graphics) next_retrace_ = RetraceAfter(clock().NowNs());
+  if (graphics) next_retrace_ = RetraceAfter(NowNs());
   return true;
 }
 
@@ -73,13 +73,13 @@ void Machine::ReleaseBlock(uint8_t* block) {
 void Machine::CloseDisplay() {
   if (!display_) return;
   std::unique_ptr<Display> display = std::move(display_);
-  const int64_t now = clock().NowNs();
+  const int64_t now = NowNs();
   display->Close(card_.Visible(), RetraceAfter(now));
 }
 
 void Machine::CatchUp() {
   if (display_ && card_.InGraphics()) {
-    const int64_t now = clock().NowNs();
+    const int64_t now = NowNs();
     if (RetraceStartNs(next_retrace_) <= now) {
       // On a late wake-up several retraces may have passed; they all showed
       // what is visible now, so the newest stands for them.
@@ -89,8 +89,16 @@ void Machine::CatchUp() {
       ++refreshes_presented_;
     }
     if (!display_->Poll()) throw RunInterrupted{ExitStatusForSignal(2)};
+    if (display_->TakePauseRequest()) Pause();
   }
   ThrowIfInterrupted();
+}
+
+void Machine::Pause() {
+  const int64_t start = clock().NowNs();
+  const bool go_on = display_->WaitWhilePaused();
+  paused_ns_ += clock().NowNs() - start;
+  if (!go_on) throw RunInterrupted{ExitStatusForSignal(2)};
 }
 
 void Machine::ThrowIfInterrupted() {
@@ -103,7 +111,7 @@ void Machine::ThrowIfInterrupted() {
 void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
   for (;;) {
     CatchUp();
-    const int64_t now = clock().NowNs();
+    const int64_t now = NowNs();
     if (now >= deadline_ns) return;
     int64_t wake = deadline_ns;
     bool wake_precise = precise;
@@ -114,14 +122,14 @@ void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
         wake_precise = false;  // a frame a few microseconds late is invisible
       }
     }
-    clock().SleepUntil(wake, wake_precise);
+    SleepUntil(wake, wake_precise);
   }
 }
 
 void Machine::WaitRetraceStart() {
   CatchUp();
   // RetraceAfter is strictly after now: a retrace in progress runs out first.
-  const int64_t target = RetraceAfter(clock().NowNs());
+  const int64_t target = RetraceAfter(NowNs());
   IdleUntil(RetraceStartNs(target), false);
 }
 
@@ -130,7 +138,7 @@ void Machine::DelayMs(int64_t ms) {
     CatchUp();
     return;
   }
-  IdleUntil(clock().NowNs() + ms * 1'000'000, true);
+  IdleUntil(NowNs() + ms * 1'000'000, true);
 }
 
 MachineScope::MachineScope(Machine& machine) : previous_(g_current) { g_current = &machine; }

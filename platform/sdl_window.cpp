@@ -1,6 +1,8 @@
 #include "platform/sdl_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/interrupt.h"
+#include "platform/screenshot.h"
 #include "platform/sharp_scale.h"
 
 namespace platform {
@@ -21,6 +25,27 @@ constexpr int kAspectHeight = 3;
 // wait polls the display; asking the window system that often costs CPU
 // and shows nothing sooner than a refresh would.
 constexpr Uint64 kPumpIntervalMs = 5;
+
+// While paused the window sleeps until the window system has something for
+// it. On X11 it waits on the server's connection itself, which a signal
+// interrupts; the wake-up below is only a backstop. Elsewhere SDL's own wait
+// sleeps through signals, so it wakes more often to look for one.
+constexpr int kPausedWakeMs = 1000;
+constexpr int kPausedWakeSdlMs = 100;
+
+// In fullscreen the mouse pointer hides once it has been still this long.
+constexpr Uint64 kPointerHideMs = 1500;
+
+bool IsModifier(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The largest 4:3 rectangle, to the nearest pixel, centred in the output.
 SDL_Rect Letterbox(int out_w, int out_h) {
@@ -50,6 +75,8 @@ class SdlWindow final : public Display {
   bool Open(const DisplayRequest& request, std::string& why) {
     width_ = request.width;
     height_ = request.height;
+    title_ = request.title;
+    screenshots_ = std::make_unique<Screenshots>(request.title, request.colors);
     // Initial size: the largest whole multiple of the picture height that
     // fits comfortably on the desktop, at 4:3.
     int desktop_h = 768;
@@ -59,9 +86,13 @@ class SdlWindow final : public Display {
     const int win_h = n * height_;
     const int win_w = win_h * kAspectWidth / kAspectHeight;
     window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | StartFullscreenFlag());
     if (!window_) return Failed(why);
     if (!SDL_GetWindowSurface(window_)) return Failed(why);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11)
+      x11_fd_ = XConnectionNumber(wm.info.x11.display);
     // Until the first retrace the screen is black, as the card's memory is.
     std::vector<uint8_t> black(size_t(width_) * size_t(height_), 0);
     palette_.fill(Rgb8{0, 0, 0});
@@ -83,39 +114,146 @@ class SdlWindow final : public Display {
     if (now - last_pump_ms_ < kPumpIntervalMs && !closed_) return true;
     last_pump_ms_ = now;
     SDL_Event event;
-    bool resized = false, exposed = false;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) closed_ = true;
-      if (event.type != SDL_WINDOWEVENT) continue;
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          closed_ = true;
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          resized = true;
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-          exposed = true;
-          break;
-        default:
-          break;
-      }
+    while (SDL_PollEvent(&event)) Handle(event);
+    AfterEvents();
+    return !closed_;
+  }
+
+  bool TakePauseRequest() override {
+    const bool requested = pause_requested_;
+    pause_requested_ = false;
+    return requested;
+  }
+
+  bool WaitWhilePaused() override {
+    paused_ = true;
+    SDL_SetWindowTitle(window_, (title_ + " (paused)").c_str());
+    for (;;) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) Handle(event);  // also sends what is queued, the title
+      AfterEvents();
+      if (!paused_ || closed_ || PendingSignal()) break;
+      SleepUntilEvent();
     }
-    if (closed_) return false;
-    if (resized && scaler_.has_picture()) {
-      // The surface is new: everything is drawn again from the last picture.
-      last_picture_.assign(scaler_.last_indices().begin(), scaler_.last_indices().end());
-      Render(last_picture_, true);
-    } else if (exposed) {
-      // The surface still holds the picture; the window system lost it.
-      SDL_UpdateWindowSurface(window_);
-    }
-    return true;
+    paused_ = false;
+    SDL_SetWindowTitle(window_, title_.c_str());
+    return !closed_;
   }
 
  private:
+  static Uint32 StartFullscreenFlag() {
+    const char* value = std::getenv("VGADEMOS_FULLSCREEN");
+    return value && std::string_view(value) == "1" ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  }
+
+  // One event: the window system's, or a key. The keys are those people
+  // expect of a window showing an old PC: F11 or Alt+Enter for fullscreen,
+  // Esc (or Ctrl+C and Ctrl+Q, which are keys here, not signals) to stop,
+  // Pause to pause, F12 for a screenshot. While paused any other key
+  // resumes, as on the PC; a modifier alone does not.
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        return;
+      case SDL_MOUSEMOTION:
+        last_motion_ms_ = SDL_GetTicks64();
+        return;
+      case SDL_KEYDOWN:
+        HandleKey(event.key);
+        return;
+      case SDL_WINDOWEVENT:
+        break;
+      default:
+        return;
+    }
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        resized_ = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+        exposed_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleKey(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0, alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_ESCAPE || (ctrl && (sym == SDLK_c || sym == SDLK_q))) {
+      closed_ = true;
+    } else if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+      if (!key.repeat) ToggleFullscreen();
+    } else if (sym == SDLK_F12) {
+      if (!key.repeat) screenshots_->Save(OnScreen());
+    } else if (paused_) {
+      if (!IsModifier(sym)) paused_ = false;
+    } else if (sym == SDLK_PAUSE) {
+      pause_requested_ = true;
+    }
+  }
+
+  // The picture on screen: the last one drawn (black before the first).
+  Picture OnScreen() {
+    if (!scaler_.has_picture()) {
+      last_picture_.assign(size_t(width_) * size_t(height_), 0);
+      return {width_, height_, last_picture_, &palette_};
+    }
+    return {width_, height_, scaler_.last_indices(), &palette_};
+  }
+
+  void ToggleFullscreen() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    last_motion_ms_ = SDL_GetTicks64();
+  }
+
+  // Sleeps until the window system sends something, a signal arrives, or
+  // the pointer is due to hide.
+  void SleepUntilEvent() {
+    int timeout = x11_fd_ >= 0 ? kPausedWakeMs : kPausedWakeSdlMs;
+    if (pointer_shown_ && Fullscreen()) {
+      const Uint64 since = SDL_GetTicks64() - last_motion_ms_;
+      timeout = std::min<int>(timeout, since < kPointerHideMs ? int(kPointerHideMs - since) + 1 : 1);
+    }
+    if (x11_fd_ >= 0) {
+      pollfd p{x11_fd_, POLLIN, 0};
+      ::poll(&p, 1, timeout);
+    } else {
+      SDL_WaitEventTimeout(nullptr, timeout);
+    }
+  }
+
+  bool Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+  // What the events of one pump ask for, done once.
+  void AfterEvents() {
+    if (resized_ && scaler_.has_picture()) {
+      // The surface is new: everything is drawn again from the last picture.
+      last_picture_.assign(scaler_.last_indices().begin(), scaler_.last_indices().end());
+      Render(last_picture_, true);
+    } else if (exposed_) {
+      // The surface still holds the picture; the window system lost it.
+      SDL_UpdateWindowSurface(window_);
+    }
+    resized_ = exposed_ = false;
+    // In fullscreen the pointer would sit on the picture; it shows only
+    // while it moves.
+    const bool show_pointer = !Fullscreen() || SDL_GetTicks64() - last_motion_ms_ < kPointerHideMs;
+    if (show_pointer != pointer_shown_) {
+      SDL_ShowCursor(show_pointer ? SDL_ENABLE : SDL_DISABLE);
+      pointer_shown_ = show_pointer;
+    }
+  }
+
   bool Failed(std::string& why) {
     why = SDL_GetError();
     return false;
@@ -198,7 +336,15 @@ class SdlWindow final : public Display {
   std::vector<uint8_t> last_picture_;
   std::vector<SDL_Rect> rects_;
   Uint64 last_pump_ms_ = 0;
+  Uint64 last_motion_ms_ = 0;
+  std::string title_;
+  std::unique_ptr<Screenshots> screenshots_;
   bool closed_ = false;
+  bool resized_ = false, exposed_ = false;
+  bool pause_requested_ = false;
+  bool paused_ = false;
+  bool pointer_shown_ = true;
+  int x11_fd_ = -1;  // the X server's connection, on X11
 };
 
 }  // namespace

@@ -6,16 +6,21 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
 
+#include "platform/interrupt.h"
+#include "platform/screenshot.h"
 #include "platform/terminal/cell_screen.h"
 #include "platform/terminal/chafa_render.h"
 #include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_layout.h"
 #include "platform/terminal/tty.h"
 
@@ -35,11 +40,18 @@ constexpr auto kIdleWait = std::chrono::milliseconds(50);
 // How long one write may wait for the terminal before the thread looks
 // whether it should stop.
 constexpr int kWriteSliceMs = 20;
+// While paused the program's thread waits for a key; a signal interrupts
+// the wait (the other threads keep them off), and this is a backstop.
+constexpr int kPausedWakeMs = 1000;
 
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(std::unique_ptr<terminal::Tty> tty, terminal::TerminalCaps caps)
-      : tty_(std::move(tty)), caps_(caps), screen_(caps.info, caps.canvas_mode) {}
+  TerminalDisplay(std::unique_ptr<terminal::Tty> tty, terminal::TerminalCaps caps, const DisplayRequest& request)
+      : tty_(std::move(tty)), caps_(caps), screenshots_(request.title, request.colors), screen_(caps.info, caps.canvas_mode) {
+    // Lines on standard error would land on the picture: where it is this
+    // terminal, they wait until the terminal is given back.
+    screenshots_.HoldMessages(::isatty(STDERR_FILENO) != 0);
+  }
 
   ~TerminalDisplay() override {
     Stop();
@@ -55,20 +67,69 @@ class TerminalDisplay final : public Display {
   void Present(const Picture& picture, int64_t refresh) override {
     if (refresh < next_update_) return;
     next_update_ = refresh + kRetracesPerUpdate;
+    shown_ = OwnedPicture::From(picture);
     {
       std::lock_guard lock(mutex_);
-      mailbox_.width = picture.width;
-      mailbox_.height = picture.height;
-      mailbox_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-      if (picture.palette) mailbox_.palette = *picture.palette;
+      mailbox_ = shown_;
       mailbox_full_ = true;
     }
     wake_.notify_one();
   }
 
+  // Keys: q and Esc end the run as Ctrl+C does, p pauses, s saves a
+  // screenshot; every other key is swallowed.
+  bool Poll() override {
+    HandleInput();
+    return !stop_asked_;
+  }
+
+  bool TakePauseRequest() override {
+    const bool requested = pause_asked_;
+    pause_asked_ = false;
+    return requested;
+  }
+
+  bool WaitWhilePaused() override {
+    paused_ = true;
+    while (paused_ && !stop_asked_ && !PendingSignal()) {
+      tty_->WaitForInput(kPausedWakeMs);
+      HandleInput();
+    }
+    paused_ = false;
+    return !stop_asked_;
+  }
+
   void Close(const Picture& /*last*/, int64_t /*refresh*/) override { Stop(); }
 
  private:
+  void HandleInput() {
+    char bytes[256];
+    const size_t n = tty_->Read(bytes, sizeof bytes);
+    if (tty_->gone()) {
+      // Nobody can see or stop the run any more: it ends as a hang-up ends
+      // a program, at once.
+      RecordInterrupt(SIGHUP);
+      return;
+    }
+    for (const terminal::TerminalKey key : terminal::ParseKeys({bytes, n})) {
+      switch (key) {
+        case terminal::TerminalKey::kStop:
+          stop_asked_ = true;
+          break;
+        case terminal::TerminalKey::kScreenshot:
+          if (!shown_.pixels.empty()) screenshots_.Save(shown_.View());
+          break;
+        case terminal::TerminalKey::kPause:
+          if (paused_) paused_ = false;
+          else pause_asked_ = true;
+          break;
+        case terminal::TerminalKey::kOther:
+          paused_ = false;
+          break;
+      }
+    }
+  }
+
   void Stop() {
     if (worker_.joinable()) {
       {
@@ -113,7 +174,9 @@ class TerminalDisplay final : public Display {
   bool Flush() {
     while (sent_ < pending_.size()) {
       sent_ += tty_->Write(pending_.data() + sent_, pending_.size() - sent_, kWriteSliceMs);
-      if (sent_ < pending_.size() && Stopping()) return false;
+      // A terminal that has gone takes nothing ever again; the program's
+      // thread sees it too and ends the run.
+      if (sent_ < pending_.size() && (Stopping() || tty_->gone())) return false;
     }
     pending_.clear();
     sent_ = 0;
@@ -129,6 +192,7 @@ class TerminalDisplay final : public Display {
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
     chafa_set_n_threads(1);
+    BlockInterruptsOnThisThread();
     Layout();
     bool have_picture = false;
     for (;;) {
@@ -165,7 +229,10 @@ class TerminalDisplay final : public Display {
 
   std::unique_ptr<terminal::Tty> tty_;
   terminal::TerminalCaps caps_;
+  Screenshots screenshots_;
   int64_t next_update_ = 0;  // first retrace that may start an update
+  OwnedPicture shown_;       // the picture last handed to the drawing
+  bool stop_asked_ = false, pause_asked_ = false, paused_ = false;
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -186,7 +253,7 @@ class TerminalDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenTerminalDisplay(const DisplayRequest& /*request*/, std::string& why) {
+std::unique_ptr<Display> OpenTerminalDisplay(const DisplayRequest& request, std::string& why) {
   terminal::TerminalCaps caps;
   if (!terminal::DetectTerminalCaps(environ, caps, why)) return nullptr;
   std::unique_ptr<terminal::Tty> tty = terminal::Tty::Open(why);
@@ -205,7 +272,7 @@ std::unique_ptr<Display> OpenTerminalDisplay(const DisplayRequest& /*request*/, 
   // What the program wrote before graphics start-up belongs on the normal
   // screen, ahead of the switch.
   std::fflush(stdout);
-  auto display = std::make_unique<TerminalDisplay>(std::move(tty), caps);
+  auto display = std::make_unique<TerminalDisplay>(std::move(tty), caps, request);
   display->Start();
   return display;
 }

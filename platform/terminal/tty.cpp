@@ -157,12 +157,25 @@ std::unique_ptr<Tty> Tty::Open(std::string& why) {
   // Failing that, standard output itself, written in small pieces only when
   // the terminal says it has room.
   if (tty->fd_ < 0) tty->fd_ = STDOUT_FILENO;
+  // Keys come from the same terminal, whatever standard input is.
+  for (const char* path : {static_cast<const char*>(::ttyname(STDOUT_FILENO)), "/dev/tty"}) {
+    if (!path) continue;
+    const int fd = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat s {};
+    if (::fstat(fd, &s) == 0 && s.st_rdev == out_stat.st_rdev) {
+      tty->in_fd_ = fd;
+      break;
+    }
+    ::close(fd);
+  }
   return tty;
 }
 
 Tty::~Tty() {
   Leave();
   if (own_fd_) ::close(fd_);
+  if (in_fd_ >= 0) ::close(in_fd_);
 }
 
 TtySize Tty::Size() const {
@@ -204,7 +217,9 @@ void Tty::Enter(std::string_view extra_leave) {
   g_restore.fd.store(fd_);
 
   termios quiet = saved_;
-  quiet.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+  quiet.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
   quiet.c_cc[VSUSP] = _POSIX_VDISABLE;
   ::tcsetattr(fd_, TCSANOW, &quiet);
   Write(kEnterScreen.data(), kEnterScreen.size(), kLeaveWaitMs);
@@ -220,7 +235,12 @@ void Tty::Leave() {
 }
 
 size_t Tty::Write(const char* data, size_t size, int timeout_ms) {
-  if (own_fd_) return WriteBounded(fd_, data, size, timeout_ms);
+  if (own_fd_) {
+    errno = 0;
+    const size_t done = WriteBounded(fd_, data, size, timeout_ms);
+    if (done < size && (errno == EIO || errno == ENXIO)) gone_.store(true);
+    return done;
+  }
   // Standard output blocks: write only as much as the terminal has room
   // for at a time, after it says so.
   const int64_t deadline = MonotonicMs() + timeout_ms;
@@ -231,9 +251,37 @@ size_t Tty::Write(const char* data, size_t size, int timeout_ms) {
     if (::poll(&p, 1, int(left > 0 ? left : 0)) <= 0) break;
     const ssize_t n = ::write(fd_, data + done, size - done < 1024 ? size - done : 1024);
     if (n > 0) done += size_t(n);
-    else if (!(n < 0 && errno == EINTR)) break;
+    else if (!(n < 0 && errno == EINTR)) {
+      if (n < 0 && (errno == EIO || errno == ENXIO)) gone_.store(true);
+      break;
+    }
   }
   return done;
+}
+
+size_t Tty::Read(char* data, size_t size) {
+  if (in_fd_ < 0) return 0;
+  // With line editing off a read of nothing returns 0 too, so a terminal
+  // that hung up is told by poll instead.
+  pollfd p{in_fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return 0;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    gone_.store(true);
+    return 0;
+  }
+  const ssize_t n = ::read(in_fd_, data, size);
+  if (n > 0) return size_t(n);
+  if (n < 0 && errno == EIO) gone_.store(true);
+  return 0;
+}
+
+void Tty::WaitForInput(int timeout_ms) {
+  if (in_fd_ < 0) {
+    ::poll(nullptr, 0, timeout_ms);
+    return;
+  }
+  pollfd p{in_fd_, POLLIN, 0};
+  ::poll(&p, 1, timeout_ms);
 }
 
 bool Tty::TakeResized() { return g_resized.exchange(0) != 0; }

@@ -1,9 +1,10 @@
 // The terminal on standard output, taken over for the length of a picture.
 //
 // Entering switches to the alternate screen, hides the cursor, and turns
-// off echo (so stray keys do not scribble over the picture) and the suspend
-// key (a stopped program would leave the shell on a blank, cursorless
-// screen). Leaving undoes exactly that: the normal screen with its text and
+// off echo (so stray keys do not scribble over the picture), line editing
+// (so that each key can be read as it is typed) and the suspend key (a
+// stopped program would leave the shell on a blank, cursorless screen).
+// Ctrl+C stays a signal. Leaving undoes exactly that: the normal screen with its text and
 // cursor come back and the saved terminal modes are put back as they were;
 // keys typed meanwhile, never seen, are discarded.
 //
@@ -23,6 +24,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -58,6 +60,16 @@ class Tty {
   // terminal is slow or gone.
   size_t Write(const char* data, size_t size, int timeout_ms);
 
+  // Reads what has been typed, without waiting: up to `size` bytes, 0 when
+  // there is nothing.
+  size_t Read(char* data, size_t size);
+  // Waits up to `timeout_ms` for something to read (or the terminal to go);
+  // returns early on a signal.
+  void WaitForInput(int timeout_ms);
+
+  // True once reading or writing has found the terminal gone (hung up).
+  bool gone() const { return gone_.load(); }
+
   // True once after each SIGWINCH.
   static bool TakeResized();
 
@@ -65,6 +77,8 @@ class Tty {
   Tty() = default;
   int fd_ = -1;
   bool own_fd_ = false;
+  int in_fd_ = -1;  // the same terminal, for reading keys
+  std::atomic<bool> gone_{false};
   bool entered_ = false;
   termios saved_{};
 };

@@ -1,19 +1,11 @@
-// One picture as an indexed-colour PNG, through libpng.
-//
-// Raw display pixels, one palette index each, with the palette of that
-// moment. A 16-colour picture is stored with 4 bits a pixel and a 16-entry
-// palette, a 256-colour one with 8 bits and all 256 entries, so that a
-// reader gets back exactly the indices the display memory held.
+// One picture as an indexed-colour PNG: the platform's writer, which the
+// displays' screenshots use too, so both come out alike.
 #pragma once
 
-#include <cstdio>
-#include <string>
-
-#include "platform/display.h"
+#include "platform/indexed_png.h"
 
 namespace vgacap {
 
-// Writes `picture` to `out`. False, with the reason in `why`, on failure.
-bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int colors, std::string& why);
+using platform::WriteIndexedPng;
 
 }  // namespace vgacap

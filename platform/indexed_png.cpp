@@ -1,4 +1,4 @@
-#include "tools/vgacap/png_writer.h"
+#include "platform/indexed_png.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vgacap {
+namespace platform {
 namespace {
 
 struct ErrorText {
@@ -40,7 +40,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // Everything between setjmp and a possible longjmp lives outside this
 // function, so no destructor is skipped.
-bool Encode(png_structp png, png_infop info, Sink* sink, const platform::Picture& picture, int colors,
+bool Encode(png_structp png, png_infop info, Sink* sink, const Picture& picture, int colors,
             const png_color* palette, png_bytep* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, sink, WriteBytes, FlushBytes);
@@ -57,7 +57,7 @@ bool Encode(png_structp png, png_infop info, Sink* sink, const platform::Picture
 
 }  // namespace
 
-bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int colors, std::string& why) {
+bool WriteIndexedPng(std::FILE* out, const Picture& picture, int colors, std::string& why) {
   ErrorText error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   if (!png) {
@@ -72,7 +72,7 @@ bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int color
   }
   std::vector<png_color> palette(static_cast<size_t>(colors));
   for (int i = 0; i < colors; ++i) {
-    const platform::Rgb8 c = (*picture.palette)[size_t(i)];
+    const Rgb8 c = (*picture.palette)[size_t(i)];
     palette[size_t(i)] = {c.r, c.g, c.b};
   }
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
@@ -91,4 +91,4 @@ bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int color
   return ok;
 }
 
-}  // namespace vgacap
+}  // namespace platform
