@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -22,11 +23,10 @@ void InstallInterruptHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-void BlockInterruptsOnThisThread() {
+void BlockRunSignalsOnThisThread() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGWINCH, SIGCONT}) sigaddset(&set, signal_number);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 

@@ -21,10 +21,10 @@ struct ProgramExit {
 // Installs SIGINT and SIGTERM handlers (without SA_RESTART, so sleeps wake).
 void InstallInterruptHandlers();
 
-// Keeps SIGINT and SIGTERM off the calling thread, for threads of the
-// platform's own (drawing, saving): so the program's thread gets them, and
-// its sleeps wake.
-void BlockInterruptsOnThisThread();
+// Keeps the signals a run acts on (SIGINT, SIGTERM, SIGWINCH, SIGCONT) off
+// the calling thread, for threads of the platform's own (drawing, saving):
+// so the program's thread gets them, and its sleeps wake.
+void BlockRunSignalsOnThisThread();
 
 // The pending signal number, or 0.
 int PendingSignal();

@@ -115,7 +115,7 @@ void Screenshots::Report(std::string line) {
 void Screenshots::Run() {
   // The program's own thread comes first, as for the terminal's drawing.
   setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
-  BlockInterruptsOnThisThread();
+  BlockRunSignalsOnThisThread();
   for (;;) {
     Request request;
     {

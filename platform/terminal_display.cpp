@@ -37,6 +37,9 @@ constexpr int64_t kRetracesPerUpdate = 2;
 // How long the drawing thread sleeps when nothing happens, so that a resize
 // of a still picture is still followed.
 constexpr auto kIdleWait = std::chrono::milliseconds(50);
+// While the machine is paused nothing new comes; the program's thread, which
+// gets the resize signal, wakes the drawing thread for a resize.
+constexpr auto kPausedIdleWait = std::chrono::milliseconds(2000);
 // How long one write may wait for the terminal before the thread looks
 // whether it should stop.
 constexpr int kWriteSliceMs = 20;
@@ -91,17 +94,34 @@ class TerminalDisplay final : public Display {
 
   bool WaitWhilePaused() override {
     paused_ = true;
+    SetDrawingPaused(true);
     while (paused_ && !stop_asked_ && !PendingSignal()) {
       tty_->WaitForInput(kPausedWakeMs);
+      if (terminal::Tty::ResizePending()) Poke();
       HandleInput();
     }
     paused_ = false;
+    SetDrawingPaused(false);
     return !stop_asked_;
   }
 
   void Close(const Picture& /*last*/, int64_t /*refresh*/) override { Stop(); }
 
  private:
+  void SetDrawingPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_for_drawing_ = paused;
+    poked_ = true;
+  }
+
+  void Poke() {
+    {
+      std::lock_guard lock(mutex_);
+      poked_ = true;
+    }
+    wake_.notify_one();
+  }
+
   void HandleInput() {
     char bytes[256];
     const size_t n = tty_->Read(bytes, sizeof bytes);
@@ -192,14 +212,16 @@ class TerminalDisplay final : public Display {
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
     chafa_set_n_threads(1);
-    BlockInterruptsOnThisThread();
+    BlockRunSignalsOnThisThread();
     Layout();
     bool have_picture = false;
     for (;;) {
       bool fresh = false;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, kIdleWait, [this] { return stop_ || mailbox_full_; });
+        wake_.wait_for(lock, paused_for_drawing_ ? kPausedIdleWait : kIdleWait,
+                       [this] { return stop_ || mailbox_full_ || poked_; });
+        poked_ = false;
         if (stop_) return;
         if (mailbox_full_) {
           std::swap(mailbox_, current_);
@@ -239,6 +261,8 @@ class TerminalDisplay final : public Display {
   OwnedPicture mailbox_;
   bool mailbox_full_ = false;
   bool stop_ = false;
+  bool paused_for_drawing_ = false;
+  bool poked_ = false;  // look again: the terminal may have been resized
   std::thread worker_;
 
   // The drawing thread's own.

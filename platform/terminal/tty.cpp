@@ -286,4 +286,6 @@ void Tty::WaitForInput(int timeout_ms) {
 
 bool Tty::TakeResized() { return g_resized.exchange(0) != 0; }
 
+bool Tty::ResizePending() { return g_resized.load() != 0; }
+
 }  // namespace platform::terminal

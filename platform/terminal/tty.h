@@ -72,6 +72,8 @@ class Tty {
 
   // True once after each SIGWINCH.
   static bool TakeResized();
+  // Whether a resize is waiting to be taken, leaving it there.
+  static bool ResizePending();
 
  private:
   Tty() = default;
