@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interrupt.h"
+#include "machine/interrupt.h"
 #include "tools/vgacap/vgacap_main.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 // displays' screenshots use too, so both come out alike.
 #pragma once
 
-#include "platform/indexed_png.h"
+#include "displays/screenshot/indexed_png.h"
 
 namespace vgacap {
 

@@ -1,0 +1,20 @@
+// One picture as an indexed-colour PNG, through libpng.
+//
+// Raw display pixels, one palette index each, with the palette of that
+// moment. A 16-colour picture is stored with 4 bits a pixel and a 16-entry
+// palette, a 256-colour one with 8 bits and all 256 entries, so that a
+// reader gets back exactly the indices the display memory held. The capture
+// tool's pictures and the displays' screenshots both come from here.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "machine/display.h"
+
+namespace platform {
+
+// Writes `picture` to `out`. False, with the reason in `why`, on failure.
+bool WriteIndexedPng(std::FILE* out, const Picture& picture, int colors, std::string& why);
+
+}  // namespace platform
