@@ -45,6 +45,8 @@ fail() {
   failures=$((failures + 1))
 }
 now_ms() { date +%s%3N; }
+# Standard error without LeakSanitizer's note of the suppressions it used.
+program_err() { sed '/^-\{10,\}$/,/^-\{10,\}$/d' "$work/err"; }
 
 # The window manager, ready once it has announced itself on the root window.
 openbox --config-file /dev/null >/dev/null 2>&1 &
@@ -243,9 +245,9 @@ screenshot)
   start VGADEMOS_SCREENSHOT_DIR="$work/not-a-folder" && {
     xdotool key F12
     finish
-    echo "unwritable folder: status $status; standard error: $(cat "$work/err")"
+    echo "unwritable folder: status $status; standard error: $(program_err)"
     [ "$status" -eq 0 ] || fail "unwritable folder: exit status $status, expected 0"
-    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "unwritable folder: expected one line on standard error"
+    [ "$(program_err | wc -l)" -eq 1 ] || fail "unwritable folder: expected one line on standard error"
     grep -q "^wavemesh: cannot save a screenshot in '$work/not-a-folder': Not a directory$" "$work/err" ||
       fail "unwritable folder: the line does not say where and why"
   }
