@@ -46,7 +46,10 @@ fail() {
 }
 now_ms() { date +%s%3N; }
 # Standard error without LeakSanitizer's note of the suppressions it used.
-program_err() { sed '/^-\{10,\}$/,/^-\{10,\}$/d' "$work/err"; }
+program_err() { sed -e '/^-\{10,\}$/,/^-\{10,\}$/d' -e '/^$/d' "$work/err"; }
+# A sanitizer build cannot keep the display's pace, nor end at once (the
+# leak check at exit takes its time): its runs are not timed closely.
+if ldd "$program" | grep -q libasan; then sanitized=1 at_once_ms=3000; else sanitized=0 at_once_ms=1000; fi
 
 # The window manager, ready once it has announced itself on the root window.
 openbox --config-file /dev/null >/dev/null 2>&1 &
@@ -148,7 +151,7 @@ stop)
     finish
     echo "$keys: status $status, $((end_ms - pressed)) ms after the key"
     [ "$status" -eq 130 ] || fail "$keys: exit status $status, expected 130"
-    [ $((end_ms - pressed)) -lt 1000 ] || fail "$keys: the run went on for $((end_ms - pressed)) ms"
+    [ $((end_ms - pressed)) -lt "$at_once_ms" ] || fail "$keys: the run went on for $((end_ms - pressed)) ms"
   done
   ;;
 pause)
@@ -180,7 +183,7 @@ pause)
     case "$title" in *paused*) ;; *) fail "the title is '$title' while paused" ;; esac
     [ "$cpu" -lt 20000 ] || fail "$cpu us of CPU in 1.5 s of pause"
     # 7295 ms: the run's ideal length.
-    awk -v w="$wall" -v p="$plain" -v q="$pause" 'BEGIN { d = w - (p + q); if (d < 0) d = -d; exit !(d <= 0.005 * (7295 + q)) }' ||
+    [ "$sanitized" = 1 ] || awk -v w="$wall" -v p="$plain" -v q="$pause" 'BEGIN { d = w - (p + q); if (d < 0) d = -d; exit !(d <= 0.005 * (7295 + q)) }' ||
       fail "after its window appeared the run lasted $wall ms: not $plain ms plus the $pause ms pause, within 0.5 %"
   }
   # Ways out while paused: Esc, closing the window, SIGTERM.
@@ -197,7 +200,7 @@ pause)
     finish
     echo "$way while paused: status $status after $((end_ms - asked)) ms"
     [ "$status" -eq "$expected" ] || fail "$way while paused: exit status $status, expected $expected"
-    [ $((end_ms - asked)) -lt 1000 ] || fail "$way while paused: the run went on for $((end_ms - asked)) ms"
+    [ $((end_ms - asked)) -lt "$at_once_ms" ] || fail "$way while paused: the run went on for $((end_ms - asked)) ms"
   done
   ;;
 screenshot)

@@ -227,7 +227,9 @@ keys)
   pause=$((resumed - paused))
   echo "pause of $pause ms: run of $((ended - started)) ms, $((cpu_after - cpu_before)) us of CPU in 1.5 s of the pause"
   [ "$status" = 0 ] || fail "pause: exit status $status, expected 0"
-  [ $((ended - started)) -ge $((ideal + pause - 50)) ] && [ $((ended - started)) -le $((ideal + pause + 1000)) ] ||
+  # A sanitizer build cannot keep the pace: only the pause's share is checked.
+  if ldd "$program" | grep -q libasan; then ideal_slack=100000; else ideal_slack=1000; fi
+  [ $((ended - started)) -ge $((ideal + pause - 50)) ] && [ $((ended - started)) -le $((ideal + pause + ideal_slack)) ] ||
     fail "pause: the run lasted $((ended - started)) ms, not its $ideal ms plus the $pause ms pause"
   [ $((cpu_after - cpu_before)) -lt 20000 ] || fail "pause: $((cpu_after - cpu_before)) us of CPU in 1.5 s of pause"
   check_restored keys 3 "after the pause"
