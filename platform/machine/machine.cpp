@@ -45,7 +45,7 @@ bool Machine::SwitchMode(uint8_t mode, std::string& why) {
   const bool same_size = display_ && info->width == card_.mode().width && info->height == card_.mode().height;
   if (display_ && (!graphics || !same_size)) CloseDisplay();
   if (graphics && !display_) {
-    DisplayRequest request{config_.program_name, info->width, info->height, info->linear ? 256 : 16};
+    DisplayRequest request{config_.program_name, info->width, info->height};
     display_ = config_.open_display(request, why);
     if (!display_) {
       if (why.empty()) why = "no display is available";

@@ -51,14 +51,12 @@ class Session {
   void OnClose(const platform::Picture& last, int64_t refresh);
   void OnShown(const ShownPicture& shown);
   void Fail(const std::string& why);
-  int Colors() const { return machine_->card().mode().linear ? 256 : 16; }
   int Finish();
 
   const Options& options_;
   std::FILE* out_;
   std::FILE* err_;
   Progress progress_;
-  platform::Machine* machine_ = nullptr;
 
   std::optional<OutputFile> gif_file_;
   std::unique_ptr<GifWriter> gif_;
@@ -69,7 +67,6 @@ class Session {
 
   PictureStream stream_{[this](const ShownPicture& shown) { OnShown(shown); }};
   std::optional<platform::OwnedPicture> final_picture_;
-  int final_colors_ = 0;
   std::optional<int64_t> first_refresh_;
   std::string failure_;  // the first write failure during the run
 };
@@ -136,7 +133,7 @@ void Session::OnShown(const ShownPicture& shown) {
 
 void Session::OnPresent(const platform::Picture& picture, int64_t refresh) {
   if (!first_refresh_) first_refresh_ = refresh;
-  stream_.Present(picture, Colors(), refresh);
+  stream_.Present(picture, refresh);
   progress_.Update(refresh - *first_refresh_ + 1, stream_.pictures());
   if (!failure_.empty()) throw CaptureFailed{};
 }
@@ -146,7 +143,6 @@ void Session::OnClose(const platform::Picture& last, int64_t refresh) {
   stream_.Close(refresh);
   if (final_file_) {
     final_picture_ = platform::OwnedPicture::From(last);
-    final_colors_ = Colors();
   }
 }
 
@@ -177,14 +173,12 @@ int Session::Run() {
   bool stopped = false;
   {
     platform::Machine machine(std::move(config));
-    machine_ = &machine;
     try {
       status = platform::RunOnMachine(machine, program->entry);
     } catch (const CaptureFailed&) {
       stopped = true;
     }
   }  // a display left open is closed here, which ends the last picture
-  machine_ = nullptr;
   progress_.Clear();
 
   if (stopped || !failure_.empty()) {
@@ -215,7 +209,7 @@ int Session::Finish() {
   }
   if (final_file_) {
     if (!final_picture_) return fail("cannot write '" + final_file_->path() + "': the program never left graphics mode");
-    if (!WriteIndexedPng(final_file_->stream(), final_picture_->View(), final_colors_, why)) {
+    if (!WriteIndexedPng(final_file_->stream(), final_picture_->View(), final_picture_->colors, why)) {
       return fail("cannot write '" + final_file_->path() + "': " + why);
     }
     if (!final_file_->Finish(why)) return fail(why);

@@ -72,7 +72,7 @@ bool WriteIndexedPng(std::FILE* out, const Picture& picture, int colors, std::st
   }
   std::vector<png_color> palette(static_cast<size_t>(colors));
   for (int i = 0; i < colors; ++i) {
-    const Rgb8 c = (*picture.palette)[size_t(i)];
+    const Rgb8 c = picture.palette[size_t(i)];
     palette[size_t(i)] = {c.r, c.g, c.b};
   }
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));

@@ -65,8 +65,7 @@ std::string ScreenshotName(const std::string& program_name, long long time, int 
   return program_name + "-" + stamp + "-" + std::to_string(number) + ".png";
 }
 
-Screenshots::Screenshots(std::string program_name, int colors)
-    : program_name_(std::move(program_name)), colors_(colors) {}
+Screenshots::Screenshots(std::string program_name) : program_name_(std::move(program_name)) {}
 
 Screenshots::~Screenshots() {
   if (worker_.joinable()) {
@@ -148,7 +147,7 @@ void Screenshots::Write(const Request& request) {
   }
   std::FILE* out = ::fdopen(fd, "wb");
   std::string why;
-  bool ok = out && WriteIndexedPng(out, request.picture.View(), colors_, why);
+  bool ok = out && WriteIndexedPng(out, request.picture.View(), request.picture.colors, why);
   if (out) {
     if (std::fflush(out) != 0 && ok) {
       ok = false;

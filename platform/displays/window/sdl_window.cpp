@@ -10,16 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "displays/scaling/four_three.h"
 #include "displays/scaling/sharp_scale.h"
 #include "displays/screenshot/screenshot.h"
 #include "machine/interrupt.h"
 
 namespace platform {
 namespace {
-
-// The shape of the picture on screen: 4:3 whatever the pixel grid.
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
 
 // Events are pumped at most this often. bobtrail waits every 3 ms and each
 // wait polls the display; asking the window system that often costs CPU
@@ -47,14 +44,10 @@ bool IsModifier(SDL_Keycode key) {
   }
 }
 
-// The largest 4:3 rectangle, to the nearest pixel, centred in the output.
+// The picture's 4:3 rectangle, centred in the output.
 SDL_Rect Letterbox(int out_w, int out_h) {
-  SDL_Rect r{};
-  r.w = std::min(out_w, int((int64_t{out_h} * kAspectWidth * 2 + kAspectHeight) / (2 * kAspectHeight)));
-  r.h = std::min(out_h, int((int64_t{r.w} * kAspectHeight * 2 + kAspectWidth) / (2 * kAspectWidth)));
-  r.x = (out_w - r.w) / 2;
-  r.y = (out_h - r.h) / 2;
-  return r;
+  const FitRect fit = FitFourThree(out_w, out_h);
+  return SDL_Rect{fit.x, fit.y, fit.w, fit.h};
 }
 
 // The window draws on the CPU into SDL's window surface: on X11 a shared
@@ -76,7 +69,7 @@ class SdlWindow final : public Display {
     width_ = request.width;
     height_ = request.height;
     title_ = request.title;
-    screenshots_ = std::make_unique<Screenshots>(request.title, request.colors);
+    screenshots_ = std::make_unique<Screenshots>(request.title);
     // Initial size: the largest whole multiple of the picture height that
     // fits comfortably on the desktop, at 4:3.
     int desktop_h = 768;
@@ -84,7 +77,7 @@ class SdlWindow final : public Display {
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) desktop_h = mode.h;
     const int n = std::max(1, int(desktop_h * 0.85) / height_);
     const int win_h = n * height_;
-    const int win_w = win_h * kAspectWidth / kAspectHeight;
+    const int win_w = win_h * 4 / 3;
     window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | StartFullscreenFlag());
     if (!window_) return Failed(why);
@@ -101,9 +94,10 @@ class SdlWindow final : public Display {
   }
 
   void Present(const Picture& picture, int64_t /*refresh*/) override {
-    if (picture.width != width_ || picture.height != height_ || !picture.palette) return;
-    if (*picture.palette != palette_) {
-      palette_ = *picture.palette;
+    if (picture.width != width_ || picture.height != height_) return;
+    colors_in_mode_ = picture.colors;
+    if (picture.palette != palette_) {
+      palette_ = picture.palette;
       colors_valid_ = false;
     }
     Render(picture.pixels, false);
@@ -204,9 +198,9 @@ class SdlWindow final : public Display {
   Picture OnScreen() {
     if (!scaler_.has_picture()) {
       last_picture_.assign(size_t(width_) * size_t(height_), 0);
-      return {width_, height_, last_picture_, &palette_};
+      return {width_, height_, last_picture_, palette_, colors_in_mode_};
     }
-    return {width_, height_, scaler_.last_indices(), &palette_};
+    return {width_, height_, scaler_.last_indices(), palette_, colors_in_mode_};
   }
 
   void ToggleFullscreen() {
@@ -331,6 +325,7 @@ class SdlWindow final : public Display {
   SDL_Rect dest_{};
   SharpScaler scaler_;
   Palette palette_{};
+  int colors_in_mode_ = 16;  // of the last picture
   uint32_t colors_[256] = {};
   bool colors_valid_ = false;
   std::vector<uint8_t> last_picture_;

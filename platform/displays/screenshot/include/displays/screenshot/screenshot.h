@@ -27,8 +27,7 @@ namespace platform {
 
 class Screenshots {
  public:
-  // `colors`: 16 or 256, the colours of the mode (the PNG's palette size).
-  Screenshots(std::string program_name, int colors);
+  explicit Screenshots(std::string program_name);
   ~Screenshots();  // finishes the saves asked for, then prints held lines
   Screenshots(const Screenshots&) = delete;
   Screenshots& operator=(const Screenshots&) = delete;
@@ -50,7 +49,6 @@ class Screenshots {
   void Report(std::string line);
 
   std::string program_name_;
-  int colors_;
   int next_number_ = 1;  // the writing thread's
 
   std::mutex mutex_;
