@@ -28,23 +28,8 @@ set -u
 program=$(realpath "$1")
 check=$2
 
-if [ "${3:-}" != "--inside" ]; then
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$program" "$check" --inside
-fi
-
-work=$(mktemp -d)
-wm_pid=
-cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-now_ms() { date +%s%3N; }
+. "$(dirname "$0")/../support/program_test.sh"
+in_own_x_server "$@"
 # Standard error without LeakSanitizer's note of the suppressions it used.
 program_err() { sed -e '/^-\{10,\}$/,/^-\{10,\}$/d' -e '/^$/d' "$work/err"; }
 # A sanitizer build cannot keep the display's pace, nor end at once (the
@@ -53,7 +38,7 @@ if ldd "$program" | grep -q libasan; then sanitized=1 at_once_ms=3000; else sani
 
 # The window manager, ready once it has announced itself on the root window.
 openbox --config-file /dev/null >/dev/null 2>&1 &
-wm_pid=$!
+on_exit "kill $! 2>/dev/null"
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
@@ -261,8 +246,4 @@ screenshot)
 esac
 
 [ ! -s "$work/out" ] || fail "something was printed on standard output"
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish
