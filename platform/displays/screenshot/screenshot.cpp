@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "displays/screenshot/indexed_png.h"
 #include "machine/interrupt.h"
@@ -85,7 +86,18 @@ void Screenshots::Save(const Picture& picture) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(request));
   }
-  if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+  if (!worker_.joinable()) {
+    try {
+      worker_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& error) {
+      {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+      }
+      Report(program_name_ + ": cannot save a screenshot: " + error.what());
+      return;
+    }
+  }
   wake_.notify_one();
 }
 

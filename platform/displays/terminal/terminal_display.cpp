@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <thread>
 
@@ -62,8 +63,11 @@ class TerminalDisplay final : public Display {
   ~TerminalDisplay() override { Stop(); }
 
   void Start() {
+    // Whether real pixels can be sent is asked of the terminal itself.
+    tty_->Enter();
+    caps_.pixels = terminal::QueryPixelProtocol(*tty_, caps_.pixels);
     // Kitty keeps images apart from the text; drop them with the screen.
-    tty_->Enter(caps_.pixels == PixelProtocol::kKitty ? "\033_Ga=d,d=A\033\\" : "");
+    if (caps_.pixels == PixelProtocol::kKitty) tty_->SetExtraLeave("\033_Ga=d,d=A\033\\");
     worker_ = std::thread([this] { Run(); });
   }
 
@@ -97,7 +101,7 @@ class TerminalDisplay final : public Display {
     SetDrawingPaused(true);
     while (paused_ && !stop_asked_ && !PendingSignal()) {
       tty_->WaitForInput(kPausedWakeMs);
-      if (terminal::Tty::ResizePending()) Poke();
+      Poke();  // a resize or a continue, perhaps: the drawing thread looks
       HandleInput();
     }
     paused_ = false;
@@ -125,6 +129,7 @@ class TerminalDisplay final : public Display {
   void HandleInput() {
     char bytes[256];
     const size_t n = tty_->Read(bytes, sizeof bytes);
+    if (out_of_memory_.load()) throw std::bad_alloc();
     if (tty_->gone()) {
       // Nobody can see or stop the run any more: it ends as a hang-up ends
       // a program, at once.
@@ -182,7 +187,7 @@ class TerminalDisplay final : public Display {
           cell_w, cell_h);
     } else {
       pixel_renderer_.reset();
-      if (!cell_renderer_) cell_renderer_ = std::make_unique<terminal::ChafaCellRenderer>(caps_.canvas_mode);
+      if (!cell_renderer_) cell_renderer_ = std::make_unique<terminal::ChafaCellRenderer>(caps_.canvas_mode, caps_.ascii_only);
       cell_renderer_->Forget();
     }
     screen_.Reset(rect_);
@@ -197,13 +202,24 @@ class TerminalDisplay final : public Display {
       // A terminal that has gone takes nothing ever again; the program's
       // thread sees it too and ends the run.
       if (sent_ < pending_.size() && (Stopping() || tty_->gone())) return false;
+      if (!tty_->InForeground()) break;  // the rest is dropped: see Run
     }
     pending_.clear();
     sent_ = 0;
     return true;
   }
 
+  // Out of memory here ends the run as it would on the program's thread:
+  // that thread is told, and throws.
   void Run() {
+    try {
+      Draw();
+    } catch (const std::bad_alloc&) {
+      out_of_memory_.store(true);
+    }
+  }
+
+  void Draw() {
     // The program's own thread must find a processor free at each retrace
     // and at the end of each wait, even on a busy host; drawing comes
     // second. So this thread runs as a batch job at the lowest priority,
@@ -213,6 +229,7 @@ class TerminalDisplay final : public Display {
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
     chafa_set_n_threads(1);
     BlockRunSignalsOnThisThread();
+    terminal::Tty::PrepareThread();
     Layout();
     bool have_picture = false;
     for (;;) {
@@ -229,7 +246,15 @@ class TerminalDisplay final : public Display {
           fresh = have_picture = true;
         }
       }
-      const bool resized = terminal::Tty::TakeResized();
+      // Stopped and continued: nothing is drawn in the background, and the
+      // picture is drawn whole once the screen is taken again.
+      const bool retaken = tty_->FollowJobControl();
+      if (!tty_->InForeground()) {
+        pending_.clear();
+        sent_ = 0;
+        continue;
+      }
+      const bool resized = terminal::Tty::TakeResized() || retaken;
       if (resized) Layout();
       if (!have_picture || !(fresh || resized)) {
         if (!Flush()) return;
@@ -255,6 +280,7 @@ class TerminalDisplay final : public Display {
   int64_t next_update_ = 0;  // first retrace that may start an update
   OwnedPicture shown_;       // the picture last handed to the drawing
   bool stop_asked_ = false, pause_asked_ = false, paused_ = false;
+  std::atomic<bool> out_of_memory_{false};  // on the drawing thread
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -12,6 +12,7 @@
 
 #include "displays/scaling/four_three.h"
 #include "displays/scaling/sharp_scale.h"
+#include "displays/window/x11_probe.h"
 #include "displays/screenshot/screenshot.h"
 #include "machine/interrupt.h"
 
@@ -29,6 +30,9 @@ constexpr Uint64 kPumpIntervalMs = 5;
 // sleeps through signals, so it wakes more often to look for one.
 constexpr int kPausedWakeMs = 1000;
 constexpr int kPausedWakeSdlMs = 100;
+
+// How long an X server has to answer a new connection.
+constexpr int kX11AnswerMs = 3000;
 
 // In fullscreen the mouse pointer hides once it has been still this long.
 constexpr Uint64 kPointerHideMs = 1500;
@@ -356,13 +360,42 @@ std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::strin
   // complains on standard error when there is no session to connect to. So
   // only drivers that put up a real window are tried, Wayland only inside a
   // session. SDL_VIDEODRIVER, when the user sets it, still decides.
-  if (!std::getenv("SDL_VIDEODRIVER"))
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (!chosen)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  // An X server that takes the connection and never answers would hold
+  // start-up (and SDL through signals) for good: it is asked first, with a
+  // deadline, and a signal meanwhile ends the run as in any wait.
+  const char* x_display = std::getenv("DISPLAY");
+  if (x_display && *x_display && (!chosen || std::string_view(chosen) == "x11")) {
+    switch (ProbeX11Server(kX11AnswerMs)) {
+      case X11Probe::kAnswered:
+        break;
+      case X11Probe::kSilent:
+        why = "the X server of DISPLAY=" + std::string(x_display) + " did not answer within " +
+              std::to_string(kX11AnswerMs / 1000) + " s";
+        return nullptr;
+      case X11Probe::kInterrupted: {
+        const int signal_number = PendingSignal();
+        ClearPendingSignal();
+        throw RunInterrupted{ExitStatusForSignal(signal_number)};
+      }
+    }
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return nullptr;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
+  // Drivers that show nothing anywhere are no display: the run would go on
+  // unseen instead of falling back to the terminal or failing.
+  for (const std::string_view blind : {"dummy", "offscreen", "evdev"}) {
+    if (driver && driver == blind) {
+      why = "SDL's " + std::string(blind) + " video driver shows no window";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return nullptr;
+    }
+  }
   // On X11 the window surface is a shared-memory image the server copies
   // from. Left to itself SDL would put a GL texture behind it instead, which
   // without a GPU means Mesa's software rasteriser for every frame.
