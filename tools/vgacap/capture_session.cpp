@@ -19,6 +19,7 @@
 #include "tools/vgacap/png_sequence.h"
 #include "tools/vgacap/png_writer.h"
 #include "tools/vgacap/programs.h"
+#include "tools/vgacap/scaled_picture.h"
 #include "tools/vgacap/progress.h"
 #include "tools/vgacap/trace_file.h"
 #include "tools/vgacap/vgacap_main.h"
@@ -52,6 +53,7 @@ class Session {
   void OnShown(const ShownPicture& shown);
   void Fail(const std::string& why);
   int Finish();
+  bool WriteFinalPicture(std::FILE* out, std::string& why) const;
 
   const Options& options_;
   std::FILE* out_;
@@ -95,7 +97,7 @@ int Session::PrepareOutputs() {
   };
   if (options_.gif) {
     if (!prepare(gif_file_, *options_.gif)) return kExitOutputUnusable;
-    gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect);
+    gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect, options_.size, options_.gif_timing);
   }
   if (options_.final_png && !prepare(final_file_, *options_.final_png)) return kExitOutputUnusable;
   if (options_.png_dir) {
@@ -104,6 +106,7 @@ int Session::PrepareOutputs() {
       Say(err_, why);
       return kExitOutputUnusable;
     }
+    frames_->ScaleTo(options_.aspect, options_.size);
   }
   if (options_.trace) {
     if (*options_.trace == "-") {
@@ -196,6 +199,16 @@ int Session::Run() {
   return Finish();
 }
 
+// The display's own indexed picture, or, when a size or scale was asked
+// for, the picture scaled to it as the window would show it.
+bool Session::WriteFinalPicture(std::FILE* out, std::string& why) const {
+  if (!options_.size.given()) return WriteIndexedPng(out, final_picture_->View(), final_picture_->colors, why);
+  ScaledPicture scaled(
+      GeometryFor(final_picture_->width, final_picture_->height, options_.aspect, options_.size, 1));
+  scaled.Draw(*final_picture_, final_picture_->colors);
+  return WriteRgbPng(out, scaled.geometry().width, scaled.geometry().height, scaled.pixels().data(), why);
+}
+
 // The run went well: finish every file, then put them all in place.
 int Session::Finish() {
   std::string why;
@@ -209,9 +222,7 @@ int Session::Finish() {
   }
   if (final_file_) {
     if (!final_picture_) return fail("cannot write '" + final_file_->path() + "': the program never left graphics mode");
-    if (!WriteIndexedPng(final_file_->stream(), final_picture_->View(), final_picture_->colors, why)) {
-      return fail("cannot write '" + final_file_->path() + "': " + why);
-    }
+    if (!WriteFinalPicture(final_file_->stream(), why)) return fail("cannot write '" + final_file_->path() + "': " + why);
     if (!final_file_->Finish(why)) return fail(why);
   }
   if (frames_ && frames_->frames() == 0) return fail("no PNG frames: the program showed no picture");

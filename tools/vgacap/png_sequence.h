@@ -1,6 +1,8 @@
 // The pictures of a run as numbered PNG files in one folder.
 //
-// frame-00001.png, frame-00002.png ... in the order shown. Each is written
+// frame-00001.png, frame-00002.png ... in the order shown: indexed-colour
+// display pixels, or RGB pictures scaled as the window scales them when a
+// size or scale was asked for. Each is written
 // under a temporary name as the run goes and all are renamed into place at
 // the end, so a run that fails or is interrupted leaves the folder as it
 // was. Without --force a folder that already holds frame files is refused
@@ -8,8 +10,12 @@
 // not replace are removed, so the folder holds this run's frames only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/vgacap/options.h"
+#include "tools/vgacap/scaled_picture.h"
 
 #include "tools/vgacap/output_file.h"
 #include "tools/vgacap/picture_stream.h"
@@ -21,6 +27,12 @@ class PngSequence {
   // Checks the folder before the run.
   bool Prepare(const std::string& folder, bool replace, std::string& why);
 
+  // Scales every picture from now on (only when `size` asks for it).
+  void ScaleTo(Aspect aspect, const SizeRequest& size) {
+    aspect_ = aspect;
+    size_ = size;
+  }
+
   bool Add(const ShownPicture& shown, std::string& why);
 
   // Renames every frame into place.
@@ -30,10 +42,14 @@ class PngSequence {
 
   static std::string FrameName(int number);  // "frame-00001.png"
 
+
  private:
   std::string folder_;
   bool replace_ = false;
   std::vector<OutputFile> files_;
+  Aspect aspect_ = Aspect::kRaw;
+  SizeRequest size_;
+  std::optional<ScaledPicture> scaled_;
 };
 
 }  // namespace vgacap

@@ -1,5 +1,5 @@
-// One picture as an indexed-colour PNG: the platform's writer, which the
-// displays' screenshots use too, so both come out alike.
+// One picture as a PNG: the platform's writer, which the displays'
+// screenshots use too, so both come out alike.
 #pragma once
 
 #include "displays/screenshot/indexed_png.h"
@@ -7,5 +7,6 @@
 namespace vgacap {
 
 using platform::WriteIndexedPng;
+using platform::WriteRgbPng;
 
 }  // namespace vgacap
