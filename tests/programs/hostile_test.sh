@@ -225,7 +225,12 @@ window)
     sleep 0.3
     grep -q up "$work/fake" && break
   done
-  one_line() { [ "$(wc -l <"$work/err")" -eq 1 ] && echo "one line" || echo "$(wc -l <"$work/err") lines"; }
+  # Lines on standard error, LeakSanitizer's note of its suppressions aside.
+  one_line() {
+    local n
+    n=$(sed -e '/^-\{10,\}$/,/^-\{10,\}$/d' -e '/^$/d' "$work/err" | wc -l)
+    [ "$n" -eq 1 ] && echo "one line" || echo "$n lines"
+  }
   start=$(now_ms)
   timeout -s KILL 30 env DISPLAY=127.0.0.1:$display VGADEMOS_DISPLAY=window "$program" >/dev/null 2>"$work/err" </dev/null
   status=$?
