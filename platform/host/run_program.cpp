@@ -20,6 +20,7 @@ int RunProgram(const std::string& name, ProgramEntry entry) {
   config.program_name = name;
   config.clock = &clock;
   config.open_display = HostDisplayOpener();
+  config.prepare_display = HostDisplayPreparer();
   int status;
   try {
     Machine machine(std::move(config));  // closes a display left open by an interrupted run

@@ -346,9 +346,7 @@ class SdlWindow final : public Display {
   int x11_fd_ = -1;  // the X server's connection, on X11
 };
 
-}  // namespace
-
-std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::string& why) {
+void SetSdlHints() {
   // The program's own handlers turn Ctrl+C into a clean end of the run; the
   // 70 Hz refresh, not the host's vsync, paces presenting.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -363,23 +361,49 @@ std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::strin
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (!chosen)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
-  // An X server that takes the connection and never answers would hold
-  // start-up (and SDL through signals) for good: it is asked first, with a
-  // deadline, and a signal meanwhile ends the run as in any wait.
+}
+
+// An X server that takes the connection and never answers would hold
+// start-up (and SDL, through signals) for good: it is asked first, once a
+// process, with a deadline; a signal meanwhile ends the run as in any wait.
+X11Probe AskXServer() {
+  static bool asked = false;
+  static X11Probe answer = X11Probe::kAnswered;
+  if (asked) return answer;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
   const char* x_display = std::getenv("DISPLAY");
-  if (x_display && *x_display && (!chosen || std::string_view(chosen) == "x11")) {
-    switch (ProbeX11Server(kX11AnswerMs)) {
-      case X11Probe::kAnswered:
-        break;
-      case X11Probe::kSilent:
-        why = "the X server of DISPLAY=" + std::string(x_display) + " did not answer within " +
-              std::to_string(kX11AnswerMs / 1000) + " s";
-        return nullptr;
-      case X11Probe::kInterrupted: {
-        const int signal_number = PendingSignal();
-        ClearPendingSignal();
-        throw RunInterrupted{ExitStatusForSignal(signal_number)};
-      }
+  if (!x_display || !*x_display || (chosen && std::string_view(chosen) != "x11")) return answer;
+  answer = ProbeX11Server(kX11AnswerMs);
+  asked = answer != X11Probe::kInterrupted;
+  return answer;
+}
+
+}  // namespace
+
+void PrepareSdlWindow() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  SetSdlHints();
+  if (AskXServer() != X11Probe::kAnswered) return;  // opening says why, or the machine acts on the signal
+  // The reference taken here keeps the video subsystem up between windows;
+  // it is given back when the process ends.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) std::atexit([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
+}
+
+std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::string& why) {
+  SetSdlHints();
+  switch (AskXServer()) {
+    case X11Probe::kAnswered:
+      break;
+    case X11Probe::kSilent:
+      why = "the X server of DISPLAY=" + std::string(std::getenv("DISPLAY")) + " did not answer within " +
+            std::to_string(kX11AnswerMs / 1000) + " s";
+      return nullptr;
+    case X11Probe::kInterrupted: {
+      const int signal_number = PendingSignal();
+      ClearPendingSignal();
+      throw RunInterrupted{ExitStatusForSignal(signal_number)};
     }
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
