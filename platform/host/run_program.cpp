@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "host/display_select.h"
 #include "machine/clock.h"
@@ -20,10 +22,20 @@ int RunProgram(const std::string& name, ProgramEntry entry) {
   config.open_display = HostDisplayOpener();
   config.prepare_display = HostDisplayPreparer();
   int status;
-  {
-    Machine machine(std::move(config));
+  try {
+    Machine machine(std::move(config));  // closes a display left open by an interrupted run
     status = RunOnMachine(machine, entry);
-  }  // the machine closes a display left open by an interrupted run
+  } catch (const std::bad_alloc&) {
+    // The machine and its display are gone by now, the terminal given back,
+    // so the line lands on the normal screen.
+    std::fprintf(stderr, "%s: out of memory\n", name.c_str());
+    return 1;
+  } catch (const std::system_error& error) {
+    // A thread that could not start (the drawing's, when memory or
+    // processes ran out).
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
+    return 1;
+  }
   // Text that could not be written (a full disk, a closed pipe) must not be
   // reported as success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

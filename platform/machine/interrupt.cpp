@@ -1,6 +1,9 @@
 #include "machine/interrupt.h"
 
+#include <pthread.h>
+
 #include <csignal>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -20,8 +23,17 @@ void InstallInterruptHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+void BlockRunSignalsOnThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGWINCH, SIGCONT}) sigaddset(&set, signal_number);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 int PendingSignal() { return g_pending_signal; }
 
 void ClearPendingSignal() { g_pending_signal = 0; }
+
+void RecordInterrupt(int signal_number) { g_pending_signal = signal_number; }
 
 }  // namespace platform

@@ -49,7 +49,7 @@ bool Machine::SwitchMode(uint8_t mode, std::string& why) {
     }
   }
   card_.SetMode(mode);
-  if (graphics) next_retrace_ = RetraceAfter(clock().NowNs());
+  if (graphics) next_retrace_ = RetraceAfter(NowNs());
   return true;
 }
 
@@ -68,13 +68,13 @@ void Machine::ReleaseBlock(uint8_t* block) {
 void Machine::CloseDisplay() {
   if (!display_) return;
   std::unique_ptr<Display> display = std::move(display_);
-  const int64_t now = clock().NowNs();
+  const int64_t now = NowNs();
   display->Close(card_.Visible(), RetraceAfter(now));
 }
 
 void Machine::CatchUp() {
   if (display_ && card_.InGraphics()) {
-    const int64_t now = clock().NowNs();
+    const int64_t now = NowNs();
     if (RetraceStartNs(next_retrace_) <= now) {
       // On a late wake-up several retraces may have passed; they all showed
       // what is visible now, so the newest stands for them.
@@ -84,8 +84,16 @@ void Machine::CatchUp() {
       ++refreshes_presented_;
     }
     if (!display_->Poll()) throw RunInterrupted{ExitStatusForSignal(2)};
+    if (display_->TakePauseRequest()) Pause();
   }
   ThrowIfInterrupted();
+}
+
+void Machine::Pause() {
+  const int64_t start = clock().NowNs();
+  const bool go_on = display_->WaitWhilePaused();
+  paused_ns_ += clock().NowNs() - start;
+  if (!go_on) throw RunInterrupted{ExitStatusForSignal(2)};
 }
 
 void Machine::ThrowIfInterrupted() {
@@ -98,7 +106,7 @@ void Machine::ThrowIfInterrupted() {
 void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
   for (;;) {
     CatchUp();
-    const int64_t now = clock().NowNs();
+    const int64_t now = NowNs();
     if (now >= deadline_ns) return;
     int64_t wake = deadline_ns;
     bool wake_precise = precise;
@@ -109,14 +117,14 @@ void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
         wake_precise = false;  // a frame a few microseconds late is invisible
       }
     }
-    clock().SleepUntil(wake, wake_precise);
+    SleepUntil(wake, wake_precise);
   }
 }
 
 void Machine::WaitRetraceStart() {
   CatchUp();
   // RetraceAfter is strictly after now: a retrace in progress runs out first.
-  const int64_t target = RetraceAfter(clock().NowNs());
+  const int64_t target = RetraceAfter(NowNs());
   IdleUntil(RetraceStartNs(target), false);
 }
 
@@ -130,13 +138,13 @@ void Machine::DelayMs(int64_t ms) {
   // itself with delays keeps the pace its delays add up to, as on the
   // original machine, however busy the host is.
   const int64_t wait = ms * 1'000'000;
-  const int64_t deadline = clock().NowNs() + wait - std::min(delay_lateness_ns_, wait);
+  const int64_t deadline = NowNs() + wait - std::min(delay_lateness_ns_, wait);
   if (!display_ && !display_prepared_ && config_.prepare_display) {
     display_prepared_ = true;
     config_.prepare_display();  // its time comes out of the wait
   }
   IdleUntil(deadline, true);
-  delay_lateness_ns_ = clock().NowNs() - deadline;
+  delay_lateness_ns_ = NowNs() - deadline;
 }
 
 MachineScope::MachineScope(Machine& machine) : previous_(Machine::current_) { Machine::current_ = &machine; }

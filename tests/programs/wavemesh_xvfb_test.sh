@@ -57,7 +57,9 @@ case "$check" in
     end=$(now_ms)
     echo "exit status $status, $((end - signalled)) ms after SIG$signal"
     [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
-    [ $((end - signalled)) -lt 1000 ] || fail "the run went on for $((end - signalled)) ms after SIG$signal"
+    # A sanitizer build's leak check at exit takes its own time.
+    if ldd "$program" | grep -q libasan; then at_once_ms=3000; else at_once_ms=1000; fi
+    [ $((end - signalled)) -lt "$at_once_ms" ] || fail "the run went on for $((end - signalled)) ms after SIG$signal"
     ;;
   *)
     fail "unknown check '$check'"

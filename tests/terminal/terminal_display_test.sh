@@ -18,6 +18,13 @@
 #       program's own failure path with exit status 1 and the pane left
 #       alone but for that. For wavemesh, the exact two lines on standard
 #       output; for bobtrail, its one line on standard error.
+#   terminal_display_test.sh PROGRAM COLOUR keys
+#       Keys typed into the pane mid-run: other keys (a letter, an arrow)
+#       are swallowed without echo, q and Esc end runs with status 130;
+#       p pauses (the process sleeps) and a key 2 s later resumes, the run
+#       lasting its ideal plus the pause; s saves a PNG of the picture in
+#       COLOUR, said on standard error once the terminal is given back.
+#       After each run the pane and its modes are as before.
 #
 # Prints the wall time of each run and the bytes the pane received.
 # Needs tmux and perl; runs with no standard input.
@@ -158,6 +165,73 @@ interrupt)
   status=$(status_of int 2)
   [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
   check_restored int 2 "after SIGTERM"
+  ;;
+keys)
+  mkdir -p "$work/shots"
+  start keys 160 50 4 VGADEMOS_SCREENSHOT_DIR="$work/shots"
+  tmx keys capture-pane -e -p >"$work/keys/before"
+  cursor keys >"$work/keys/cursor"
+  # Into graphics mode: past wavemesh's 3 s pause.
+  for run in 1 2; do
+    go keys $run
+    sleep 4.5
+    tmx keys send-keys x Up
+    sleep 0.3
+    if [ $run = 1 ]; then tmx keys send-keys q; else tmx keys send-keys Escape; fi
+    status=$(status_of keys $run)
+    [ "$status" = 130 ] || fail "run $run: exit status $status after q or Esc, expected 130"
+    check_restored keys $run "after q or Esc"
+  done
+  # Pause: the run's own length (7295 ms for wavemesh, 15000 ms and its
+  # drawing for bobtrail) plus the pause.
+  if [ "$name" = wavemesh ]; then ideal=7295; else ideal=15000; fi
+  started=$(now_ms)
+  go keys 3
+  sleep 4.5
+  tmx keys send-keys p
+  paused=$(now_ms)
+  pid=$(cat "$work/keys/pid")
+  sleep 0.3
+  cpu_before=$(cat /proc/"$pid"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }')
+  sleep 1.5
+  cpu_after=$(cat /proc/"$pid"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }')
+  sleep 0.2
+  tmx keys send-keys x
+  resumed=$(now_ms)
+  status=$(status_of keys 3)
+  ended=$(now_ms)
+  pause=$((resumed - paused))
+  echo "pause of $pause ms: run of $((ended - started)) ms, $((cpu_after - cpu_before)) us of CPU in 1.5 s of the pause"
+  [ "$status" = 0 ] || fail "pause: exit status $status, expected 0"
+  # A sanitizer build cannot keep the pace: only the pause's share is checked.
+  if ldd "$program" | grep -q libasan; then ideal_slack=100000; else ideal_slack=1000; fi
+  [ $((ended - started)) -ge $((ideal + pause - 50)) ] && [ $((ended - started)) -le $((ideal + pause + ideal_slack)) ] ||
+    fail "pause: the run lasted $((ended - started)) ms, not its $ideal ms plus the $pause ms pause"
+  [ $((cpu_after - cpu_before)) -lt 20000 ] || fail "pause: $((cpu_after - cpu_before)) us of CPU in 1.5 s of pause"
+  check_restored keys 3 "after the pause"
+  # Screenshot.
+  go keys 4
+  sleep 5
+  tmx keys send-keys s
+  sleep 0.5
+  tmx keys send-keys q
+  status=$(status_of keys 4)
+  [ "$status" = 130 ] || fail "screenshot run: exit status $status after q, expected 130"
+  check_restored keys 4 "after the screenshot"
+  echo "standard error: $(cat "$work/keys/stderr.4")"
+  shots=$(find "$work/shots" -name "$name-*.png")
+  [ "$(echo "$shots" | grep -c .)" = 1 ] || fail "expected one screenshot, found '$shots'"
+  grep -q "^$name: screenshot saved to '$shots'\$" "$work/keys/stderr.4" || fail "no 'saved to' line on standard error"
+  if [ -n "$shots" ]; then
+    # Lit pixels in the program's colours: light green (85, 255, 85) for
+    # wavemesh; shades of blue to white (r = g <= b) for bobtrail.
+    read -r lit matching < <(convert "$shots" -format %c histogram:info:- |
+      sed -E 's/^ *([0-9]+): *\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/' |
+      awk -v c="$colour" '$2 + $3 + $4 > 0 { lit += $1; if (c == "green" ? ($2 == 85 && $3 == 255 && $4 == 85) : ($2 == $3 && $3 <= $4)) m += $1 }
+                          END { print lit + 0, m + 0 }')
+    echo "screenshot: $(identify -format '%w x %h' "$shots"), $lit pixels lit, $matching of them $colour"
+    [ "$lit" -ge 1000 ] && [ "$matching" = "$lit" ] || fail "the screenshot does not show the picture in $colour"
+  fi
   ;;
 refused)
   start narrow 39 50 1

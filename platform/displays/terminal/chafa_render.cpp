@@ -49,20 +49,23 @@ uint32_t PaletteRgb(int index) {
 
 }  // namespace
 
-ChafaPtr<ChafaSymbolMap> CellSymbols() {
+ChafaPtr<ChafaSymbolMap> CellSymbols(bool ascii_only) {
   // Block elements for areas and edges, box-drawing lines and diagonals for
   // thin lines, space for flat colour. Wide, ambiguous-width and inverted
   // symbols stay out: they shift or swap cells on some terminals and fonts.
+  // Where the locale cannot show those, ASCII characters stand for them.
   ChafaPtr<ChafaSymbolMap> symbols(chafa_symbol_map_new());
-  chafa_symbol_map_add_by_tags(symbols.get(), ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                              CHAFA_SYMBOL_TAG_DIAGONAL | CHAFA_SYMBOL_TAG_SPACE));
+  chafa_symbol_map_add_by_tags(symbols.get(),
+                               ascii_only ? CHAFA_SYMBOL_TAG_ASCII
+                                          : ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                                            CHAFA_SYMBOL_TAG_DIAGONAL | CHAFA_SYMBOL_TAG_SPACE));
   chafa_symbol_map_remove_by_tags(symbols.get(), ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS |
                                                                  CHAFA_SYMBOL_TAG_UGLY | CHAFA_SYMBOL_TAG_INVERTED));
   return symbols;
 }
 
-ChafaCellRenderer::ChafaCellRenderer(ChafaCanvasMode mode) : mode_(mode), config_(NewConfig(mode)) {
-  chafa_canvas_config_set_symbol_map(config_.get(), CellSymbols().get());
+ChafaCellRenderer::ChafaCellRenderer(ChafaCanvasMode mode, bool ascii_only) : mode_(mode), config_(NewConfig(mode)) {
+  chafa_canvas_config_set_symbol_map(config_.get(), CellSymbols(ascii_only).get());
   chafa_canvas_config_set_work_factor(config_.get(), 0.5f);
 }
 

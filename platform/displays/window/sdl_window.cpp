@@ -1,6 +1,8 @@
 #include "displays/window/sdl_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +12,9 @@
 
 #include "displays/scaling/four_three.h"
 #include "displays/scaling/sharp_scale.h"
+#include "displays/window/x11_probe.h"
+#include "displays/screenshot/screenshot.h"
+#include "machine/interrupt.h"
 
 namespace platform {
 namespace {
@@ -18,6 +23,30 @@ namespace {
 // wait polls the display; asking the window system that often costs CPU
 // and shows nothing sooner than a refresh would.
 constexpr Uint64 kPumpIntervalMs = 5;
+
+// While paused the window sleeps until the window system has something for
+// it. On X11 it waits on the server's connection itself, which a signal
+// interrupts; the wake-up below is only a backstop. Elsewhere SDL's own wait
+// sleeps through signals, so it wakes more often to look for one.
+constexpr int kPausedWakeMs = 1000;
+constexpr int kPausedWakeSdlMs = 100;
+
+// How long an X server has to answer a new connection.
+constexpr int kX11AnswerMs = 3000;
+
+// In fullscreen the mouse pointer hides once it has been still this long.
+constexpr Uint64 kPointerHideMs = 1500;
+
+bool IsModifier(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The picture's 4:3 rectangle, centred in the output.
 SDL_Rect Letterbox(int out_w, int out_h) {
@@ -43,6 +72,8 @@ class SdlWindow final : public Display {
   bool Open(const DisplayRequest& request, std::string& why) {
     width_ = request.width;
     height_ = request.height;
+    title_ = request.title;
+    screenshots_ = std::make_unique<Screenshots>(request.title);
     // Initial size: the largest whole multiple of the picture height that
     // fits comfortably on the desktop, at 4:3.
     int desktop_h = 768;
@@ -52,9 +83,13 @@ class SdlWindow final : public Display {
     const int win_h = n * height_;
     const int win_w = win_h * 4 / 3;
     window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | StartFullscreenFlag());
     if (!window_) return Failed(why);
     if (!SDL_GetWindowSurface(window_)) return Failed(why);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11)
+      x11_fd_ = XConnectionNumber(wm.info.x11.display);
     // Until the first retrace the screen is black, as the card's memory is.
     std::vector<uint8_t> black(size_t(width_) * size_t(height_), 0);
     palette_.fill(Rgb8{0, 0, 0});
@@ -64,6 +99,7 @@ class SdlWindow final : public Display {
 
   void Present(const Picture& picture, int64_t /*refresh*/) override {
     if (picture.width != width_ || picture.height != height_) return;
+    colors_in_mode_ = picture.colors;
     if (picture.palette != palette_) {
       palette_ = picture.palette;
       colors_valid_ = false;
@@ -76,39 +112,146 @@ class SdlWindow final : public Display {
     if (now - last_pump_ms_ < kPumpIntervalMs && !closed_) return true;
     last_pump_ms_ = now;
     SDL_Event event;
-    bool resized = false, exposed = false;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) closed_ = true;
-      if (event.type != SDL_WINDOWEVENT) continue;
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          closed_ = true;
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          resized = true;
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-          exposed = true;
-          break;
-        default:
-          break;
-      }
+    while (SDL_PollEvent(&event)) Handle(event);
+    AfterEvents();
+    return !closed_;
+  }
+
+  bool TakePauseRequest() override {
+    const bool requested = pause_requested_;
+    pause_requested_ = false;
+    return requested;
+  }
+
+  bool WaitWhilePaused() override {
+    paused_ = true;
+    SDL_SetWindowTitle(window_, (title_ + " (paused)").c_str());
+    for (;;) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) Handle(event);  // also sends what is queued, the title
+      AfterEvents();
+      if (!paused_ || closed_ || PendingSignal()) break;
+      SleepUntilEvent();
     }
-    if (closed_) return false;
-    if (resized && scaler_.has_picture()) {
-      // The surface is new: everything is drawn again from the last picture.
-      last_picture_.assign(scaler_.last_indices().begin(), scaler_.last_indices().end());
-      Render(last_picture_, true);
-    } else if (exposed) {
-      // The surface still holds the picture; the window system lost it.
-      SDL_UpdateWindowSurface(window_);
-    }
-    return true;
+    paused_ = false;
+    SDL_SetWindowTitle(window_, title_.c_str());
+    return !closed_;
   }
 
  private:
+  static Uint32 StartFullscreenFlag() {
+    const char* value = std::getenv("VGADEMOS_FULLSCREEN");
+    return value && std::string_view(value) == "1" ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  }
+
+  // One event: the window system's, or a key. The keys are those people
+  // expect of a window showing an old PC: F11 or Alt+Enter for fullscreen,
+  // Esc (or Ctrl+C and Ctrl+Q, which are keys here, not signals) to stop,
+  // Pause to pause, F12 for a screenshot. While paused any other key
+  // resumes, as on the PC; a modifier alone does not.
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        return;
+      case SDL_MOUSEMOTION:
+        last_motion_ms_ = SDL_GetTicks64();
+        return;
+      case SDL_KEYDOWN:
+        HandleKey(event.key);
+        return;
+      case SDL_WINDOWEVENT:
+        break;
+      default:
+        return;
+    }
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        resized_ = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+        exposed_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleKey(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0, alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_ESCAPE || (ctrl && (sym == SDLK_c || sym == SDLK_q))) {
+      closed_ = true;
+    } else if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+      if (!key.repeat) ToggleFullscreen();
+    } else if (sym == SDLK_F12) {
+      if (!key.repeat) screenshots_->Save(OnScreen());
+    } else if (paused_) {
+      if (!IsModifier(sym)) paused_ = false;
+    } else if (sym == SDLK_PAUSE) {
+      pause_requested_ = true;
+    }
+  }
+
+  // The picture on screen: the last one drawn (black before the first).
+  Picture OnScreen() {
+    if (!scaler_.has_picture()) {
+      last_picture_.assign(size_t(width_) * size_t(height_), 0);
+      return {width_, height_, last_picture_, palette_, colors_in_mode_};
+    }
+    return {width_, height_, scaler_.last_indices(), palette_, colors_in_mode_};
+  }
+
+  void ToggleFullscreen() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    last_motion_ms_ = SDL_GetTicks64();
+  }
+
+  // Sleeps until the window system sends something, a signal arrives, or
+  // the pointer is due to hide.
+  void SleepUntilEvent() {
+    int timeout = x11_fd_ >= 0 ? kPausedWakeMs : kPausedWakeSdlMs;
+    if (pointer_shown_ && Fullscreen()) {
+      const Uint64 since = SDL_GetTicks64() - last_motion_ms_;
+      timeout = std::min<int>(timeout, since < kPointerHideMs ? int(kPointerHideMs - since) + 1 : 1);
+    }
+    if (x11_fd_ >= 0) {
+      pollfd p{x11_fd_, POLLIN, 0};
+      ::poll(&p, 1, timeout);
+    } else {
+      SDL_WaitEventTimeout(nullptr, timeout);
+    }
+  }
+
+  bool Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+  // What the events of one pump ask for, done once.
+  void AfterEvents() {
+    if (resized_ && scaler_.has_picture()) {
+      // The surface is new: everything is drawn again from the last picture.
+      last_picture_.assign(scaler_.last_indices().begin(), scaler_.last_indices().end());
+      Render(last_picture_, true);
+    } else if (exposed_) {
+      // The surface still holds the picture; the window system lost it.
+      SDL_UpdateWindowSurface(window_);
+    }
+    resized_ = exposed_ = false;
+    // In fullscreen the pointer would sit on the picture; it shows only
+    // while it moves.
+    const bool show_pointer = !Fullscreen() || SDL_GetTicks64() - last_motion_ms_ < kPointerHideMs;
+    if (show_pointer != pointer_shown_) {
+      SDL_ShowCursor(show_pointer ? SDL_ENABLE : SDL_DISABLE);
+      pointer_shown_ = show_pointer;
+    }
+  }
+
   bool Failed(std::string& why) {
     why = SDL_GetError();
     return false;
@@ -186,12 +329,21 @@ class SdlWindow final : public Display {
   SDL_Rect dest_{};
   SharpScaler scaler_;
   Palette palette_{};
+  int colors_in_mode_ = 16;  // of the last picture
   uint32_t colors_[256] = {};
   bool colors_valid_ = false;
   std::vector<uint8_t> last_picture_;
   std::vector<SDL_Rect> rects_;
   Uint64 last_pump_ms_ = 0;
+  Uint64 last_motion_ms_ = 0;
+  std::string title_;
+  std::unique_ptr<Screenshots> screenshots_;
   bool closed_ = false;
+  bool resized_ = false, exposed_ = false;
+  bool pause_requested_ = false;
+  bool paused_ = false;
+  bool pointer_shown_ = true;
+  int x11_fd_ = -1;  // the X server's connection, on X11
 };
 
 void SetSdlHints() {
@@ -206,8 +358,24 @@ void SetSdlHints() {
   // complains on standard error when there is no session to connect to. So
   // only drivers that put up a real window are tried, Wayland only inside a
   // session. SDL_VIDEODRIVER, when the user sets it, still decides.
-  if (!std::getenv("SDL_VIDEODRIVER"))
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (!chosen)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+// An X server that takes the connection and never answers would hold
+// start-up (and SDL, through signals) for good: it is asked first, once a
+// process, with a deadline; a signal meanwhile ends the run as in any wait.
+X11Probe AskXServer() {
+  static bool asked = false;
+  static X11Probe answer = X11Probe::kAnswered;
+  if (asked) return answer;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const char* x_display = std::getenv("DISPLAY");
+  if (!x_display || !*x_display || (chosen && std::string_view(chosen) != "x11")) return answer;
+  answer = ProbeX11Server(kX11AnswerMs);
+  asked = answer != X11Probe::kInterrupted;
+  return answer;
 }
 
 }  // namespace
@@ -217,6 +385,7 @@ void PrepareSdlWindow() {
   if (prepared) return;
   prepared = true;
   SetSdlHints();
+  if (AskXServer() != X11Probe::kAnswered) return;  // opening says why, or the machine acts on the signal
   // The reference taken here keeps the video subsystem up between windows;
   // it is given back when the process ends.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) std::atexit([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
@@ -224,11 +393,33 @@ void PrepareSdlWindow() {
 
 std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::string& why) {
   SetSdlHints();
+  switch (AskXServer()) {
+    case X11Probe::kAnswered:
+      break;
+    case X11Probe::kSilent:
+      why = "the X server of DISPLAY=" + std::string(std::getenv("DISPLAY")) + " did not answer within " +
+            std::to_string(kX11AnswerMs / 1000) + " s";
+      return nullptr;
+    case X11Probe::kInterrupted: {
+      const int signal_number = PendingSignal();
+      ClearPendingSignal();
+      throw RunInterrupted{ExitStatusForSignal(signal_number)};
+    }
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return nullptr;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
+  // Drivers that show nothing anywhere are no display: the run would go on
+  // unseen instead of falling back to the terminal or failing.
+  for (const std::string_view blind : {"dummy", "offscreen", "evdev"}) {
+    if (driver && driver == blind) {
+      why = "SDL's " + std::string(blind) + " video driver shows no window";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return nullptr;
+    }
+  }
   // On X11 the window surface is a shared-memory image the server copies
   // from. Left to itself SDL would put a GL texture behind it instead, which
   // without a GPU means Mesa's software rasteriser for every frame.

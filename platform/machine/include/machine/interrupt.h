@@ -21,9 +21,18 @@ struct ProgramExit {
 // Installs SIGINT and SIGTERM handlers (without SA_RESTART, so sleeps wake).
 void InstallInterruptHandlers();
 
+// Keeps the signals a run acts on (SIGINT, SIGTERM, SIGWINCH, SIGCONT) off
+// the calling thread, for threads of the platform's own (drawing, saving):
+// so the program's thread gets them, and its sleeps wake.
+void BlockRunSignalsOnThisThread();
+
 // The pending signal number, or 0.
 int PendingSignal();
 void ClearPendingSignal();
+
+// Ends the run as `signal_number` would, from within the program (a
+// display whose terminal has gone away ends it as a hang-up does).
+void RecordInterrupt(int signal_number);
 
 // Exit status for a run ended by `signal_number`: 128 + the number.
 inline int ExitStatusForSignal(int signal_number) { return 128 + signal_number; }

@@ -95,6 +95,12 @@ class Machine {
   int64_t live_allocations() const { return int64_t(heap_blocks_.size()); }
 
  private:
+  // Emulated time: the clock's time less the time spent paused, so that a
+  // pause leaves the machine's clock standing still and the run goes on
+  // from the same emulated moment.
+  int64_t NowNs() { return clock().NowNs() - paused_ns_; }
+  void SleepUntil(int64_t deadline_ns, bool precise) { clock().SleepUntil(deadline_ns + paused_ns_, precise); }
+  void Pause();
   void IdleUntil(int64_t deadline_ns, bool precise);
   void ThrowIfInterrupted();
   void CloseDisplay();
@@ -105,6 +111,7 @@ class Machine {
   std::unique_ptr<Display> display_;
   int64_t next_retrace_ = 0;  // first retrace not yet presented
   int64_t refreshes_presented_ = 0;
+  int64_t paused_ns_ = 0;  // clock time spent paused
   bool display_prepared_ = false;
   int64_t delay_lateness_ns_ = 0;  // how late the last DelayMs returned
   std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;

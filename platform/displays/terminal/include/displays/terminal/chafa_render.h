@@ -48,12 +48,14 @@ namespace platform::terminal {
 
 inline constexpr int kCellPixels = 8;  // chafa's symbol grid, each way
 
-// The symbols character cells are drawn with.
-ChafaPtr<ChafaSymbolMap> CellSymbols();
+// The symbols character cells are drawn with; `ascii_only` for a locale
+// that is not UTF-8.
+ChafaPtr<ChafaSymbolMap> CellSymbols(bool ascii_only = false);
 
 class ChafaCellRenderer {
  public:
-  explicit ChafaCellRenderer(ChafaCanvasMode mode);
+  // `ascii_only`: symbols from ASCII alone, for a locale that is not UTF-8.
+  explicit ChafaCellRenderer(ChafaCanvasMode mode, bool ascii_only = false);
   ~ChafaCellRenderer();
   ChafaCellRenderer(const ChafaCellRenderer&) = delete;
   ChafaCellRenderer& operator=(const ChafaCellRenderer&) = delete;

@@ -6,6 +6,13 @@
 // colour mode (24-bit, 256, 16 colours or none) and whether real pixels can
 // be sent (the kitty graphics protocol or sixels; kitty preferred).
 //
+// chafa's database guesses generously, so its guess is held to what the
+// terminal's terminfo description allows (the colours, moving the cursor),
+// where there is one, and to the locale: block and line symbols only where
+// the locale's character set is UTF-8, ASCII elsewhere. Real pixels are sent
+// only where the terminal answers a query for them (QueryPixelProtocol): a
+// TERM that claims them in a terminal that has none would show nothing.
+//
 // Inside tmux or screen the picture is always drawn in character cells:
 // those multiplexers keep their own grid of cells, and images sent through
 // them are dropped, garbled, or outlive the run.
@@ -21,9 +28,12 @@ namespace platform::terminal {
 
 enum class PixelProtocol { kNone, kKitty, kSixel };
 
+class Tty;
+
 struct TerminalCaps {
   ChafaCanvasMode canvas_mode = CHAFA_CANVAS_MODE_FGBG;  // for character cells
-  PixelProtocol pixels = PixelProtocol::kNone;
+  bool ascii_only = false;  // symbols from ASCII alone (the locale is not UTF-8)
+  PixelProtocol pixels = PixelProtocol::kNone;  // claimed: confirm with QueryPixelProtocol
   ChafaPtr<ChafaTermInfo> info;  // the escape sequences of this terminal
 };
 
@@ -31,5 +41,11 @@ struct TerminalCaps {
 // False, with the reason in `why`, when TERM is unset or names a terminal
 // that cannot place text (dumb).
 bool DetectTerminalCaps(char** envp, TerminalCaps& caps, std::string& why);
+
+// Asks the terminal (taken, see Tty::Enter) which of the pixel protocols
+// `claimed` it really speaks: kitty when it acknowledges a kitty query,
+// sixels when its device attributes list them, none when it does not
+// answer within a second.
+PixelProtocol QueryPixelProtocol(Tty& tty, PixelProtocol claimed);
 
 }  // namespace platform::terminal

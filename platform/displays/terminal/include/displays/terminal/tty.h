@@ -1,18 +1,24 @@
 // The terminal on standard output, taken over for the length of a picture.
 //
 // Entering switches to the alternate screen, hides the cursor, and turns
-// off echo (so stray keys do not scribble over the picture) and the suspend
-// key (a stopped program would leave the shell on a blank, cursorless
-// screen). Leaving undoes exactly that: the normal screen with its text and
+// off echo (so stray keys do not scribble over the picture), line editing
+// (so that each key can be read as it is typed) and the suspend key (a
+// stopped program would leave the shell on a blank, cursorless screen).
+// Ctrl+C stays a signal. Leaving undoes exactly that: the normal screen with its text and
 // cursor come back and the saved terminal modes are put back as they were;
 // keys typed meanwhile, never seen, are discarded.
 //
 // Leaving happens on every way out that can be caught: the ordinary close,
 // unwinding after Ctrl+C or SIGTERM, std::terminate, exit() with the screen
-// still taken, and the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT, SIGQUIT, SIGHUP). The signal path only calls write, poll,
+// still taken, and every signal whose default is to end the process (but
+// those already ignored), a stack overflow included: the handler runs on a
+// stack of its own. The signal path only calls write, poll, tcgetpgrp,
 // tcsetattr, tcflush, sigaction and raise, all safe in a handler, on data
 // prepared before entering; then the signal goes on to what was there before.
+//
+// A stopped run continued in the background (the shell took the terminal
+// back) is not stopped again for touching the terminal: it gives the screen
+// back, draws nothing and reads no keys until it is in the foreground again.
 //
 // Output goes through a descriptor of its own on the terminal device, opened
 // non-blocking, so that a slow terminal makes writes come up short instead of
@@ -23,6 +29,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -58,6 +65,32 @@ class Tty {
   // terminal is slow or gone.
   size_t Write(const char* data, size_t size, int timeout_ms);
 
+  // Reads what has been typed, without waiting: up to `size` bytes, 0 when
+  // there is nothing.
+  size_t Read(char* data, size_t size);
+  // Waits up to `timeout_ms` for something to read (or the terminal to go);
+  // returns early on a signal.
+  void WaitForInput(int timeout_ms);
+
+  // Follows the job's stops and continues: in the background the screen is
+  // given back (the shell has the terminal) and nothing may be drawn; back
+  // in the foreground, or continued after a stop, the screen is taken again.
+  // Returns true when the picture must be drawn again whole.
+  bool FollowJobControl();
+  // Whether this process may draw on the terminal now (false, too, once
+  // the terminal is gone).
+  bool InForeground();
+
+  // What is sent first on leaving, in place of Enter's `extra_leave`.
+  void SetExtraLeave(std::string_view extra_leave);
+
+  // Gives the calling thread a stack for the fatal-signal handler, so that
+  // the terminal is given back even when the thread overflows its stack.
+  static void PrepareThread();
+
+  // True once reading or writing has found the terminal gone (hung up).
+  bool gone() const { return gone_.load(); }
+
   // True once after each SIGWINCH.
   static bool TakeResized();
 
@@ -65,6 +98,8 @@ class Tty {
   Tty() = default;
   int fd_ = -1;
   bool own_fd_ = false;
+  int in_fd_ = -1;  // the same terminal, for reading keys
+  std::atomic<bool> gone_{false};
   bool entered_ = false;
   termios saved_{};
 };

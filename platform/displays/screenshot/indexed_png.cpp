@@ -1,4 +1,4 @@
-#include "tools/vgacap/png_writer.h"
+#include "displays/screenshot/indexed_png.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vgacap {
+namespace platform {
 namespace {
 
 struct ErrorText {
@@ -101,10 +101,10 @@ bool WriteRgbPng(std::FILE* out, int width, int height, const uint32_t* argb, st
   return EncodePng(out, width, height, 0, nullptr, rows.data(), why);
 }
 
-bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int colors, std::string& why) {
+bool WriteIndexedPng(std::FILE* out, const Picture& picture, int colors, std::string& why) {
   std::vector<png_color> palette(static_cast<size_t>(colors));
   for (int i = 0; i < colors; ++i) {
-    const platform::Rgb8 c = picture.palette[size_t(i)];
+    const Rgb8 c = picture.palette[size_t(i)];
     palette[size_t(i)] = {c.r, c.g, c.b};
   }
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
@@ -115,4 +115,4 @@ bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int color
   return EncodePng(out, picture.width, picture.height, colors, palette.data(), rows.data(), why);
 }
 
-}  // namespace vgacap
+}  // namespace platform
