@@ -26,8 +26,11 @@ TEST(CommandLine, ReadsEveryOptionInEitherFormAndOrder) {
   EXPECT_TRUE(r.options.realtime);
   EXPECT_TRUE(r.options.force);
 
-  const ParseResult sized = ParseOptions({"wavemesh", "--gif", "w.gif", "--size", "64X48", "--gif-timing", "exact"});
+  const ParseResult sized = ParseOptions({"wavemesh", "--webp", "w.webp", "--video=v.MKV", "--size", "64X48",
+                                          "--gif-timing", "exact"});
   ASSERT_EQ(sized.action, ParseResult::Action::kRun) << sized.error;
+  EXPECT_EQ(sized.options.webp, "w.webp");
+  EXPECT_EQ(sized.options.video, "v.MKV");
   EXPECT_EQ(sized.options.size.width, 64);
   EXPECT_EQ(sized.options.size.height, 48);
   EXPECT_EQ(sized.options.gif_timing, vgacap::GifTiming::kExact);
@@ -70,6 +73,10 @@ TEST(CommandLine, BadCommandLinesGiveUsageOnStandardErrorAndStatusTwo) {
       {{"wavemesh", "--gif", "a.gif", "--scale", "1.5"}, "--scale takes a whole number"},
       {{"wavemesh", "--gif", "a.gif", "--scale", "13"}, "makes wavemesh 8320x6240, more than 8192"},
       {{"wavemesh", "--gif", "a.gif", "--scale", "2", "--size", "64x64"}, "not both"},
+      {{"wavemesh", "--video", "a.avi"}, "must end in .mp4, .webm or .mkv"},
+      {{"wavemesh", "--video", "mp4"}, "must end in .mp4"},
+      {{"wavemesh", "--video", "a.mp4", "--size", "641x480"}, "even width and height"},
+      {{"bobtrail", "--video", "a.webm", "--scale", "26"}, "more than 8192"},
   };
   for (const Case& c : cases) {
     std::string joined;

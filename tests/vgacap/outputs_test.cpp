@@ -20,6 +20,8 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 TEST(Outputs, RefusedBeforeTheRunWithStatusThreeLeavingEverythingAsItWas) {
   TempDir dir;
   WriteText(dir / "old.gif", "old");
+  WriteText(dir / "old.webp", "old");
+  WriteText(dir / "old.mp4", "old");
   WriteText(dir / "plain-file", "x");
   std::filesystem::create_directory(dir / "frames");
   WriteText(dir / "frames/frame-00001.png", "old frame");
@@ -34,6 +36,9 @@ TEST(Outputs, RefusedBeforeTheRunWithStatusThreeLeavingEverythingAsItWas) {
       {{"bobtrail", "--final", dir / "missing/final.png"}, "does not exist"},
       {{"bobtrail", "--final", dir / "plain-file/final.png"}, "is not a folder"},
       {{"bobtrail", "--gif", dir / "frames"}, "is a folder"},
+      {{"bobtrail", "--webp", dir / "old.webp"}, "exists; give --force"},
+      {{"bobtrail", "--video", dir / "old.mp4"}, "exists; give --force"},
+      {{"bobtrail", "--video", dir / "missing/run.mkv"}, "does not exist"},
       {{"bobtrail", "--png-dir", dir / "missing"}, "does not exist"},
       {{"bobtrail", "--png-dir", dir / "frames"}, "already holds frames"},
   };
@@ -47,6 +52,8 @@ TEST(Outputs, RefusedBeforeTheRunWithStatusThreeLeavingEverythingAsItWas) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(dir.Names(), before);
     EXPECT_EQ(ReadFile(dir / "old.gif"), "old");
+    EXPECT_EQ(ReadFile(dir / "old.webp"), "old");
+    EXPECT_EQ(ReadFile(dir / "old.mp4"), "old");
     EXPECT_EQ(ReadFile(dir / "frames/frame-00001.png"), "old frame");
   }
 }
@@ -71,17 +78,26 @@ TEST(Outputs, ForceReplacesFilesAndTheFramesOfAnEarlierLongerRun) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"final.png", "frames"}));
 }
 
-// /dev/full stands for a full disk: every write fails with ENOSPC.
+// /dev/full stands for a full disk: every write fails with ENOSPC. A video
+// takes its format from its name, so it reaches /dev/full through a link.
 TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
-  for (const char* failing : {"--trace", "--gif", "--final"}) {
+  const char* const outputs[] = {"--trace", "--gif", "--final", "--webp", "--video"};
+  TempDir full;
+  std::filesystem::create_symlink("/dev/full", full / "full.mkv");
+  for (const char* failing : outputs) {
     SCOPED_TRACE(failing);
     TempDir dir;
-    std::vector<std::string> args = {"bobtrail", failing, "/dev/full"};
-    for (const char* other : {"--trace", "--gif", "--final"})
-      if (std::string(other) != failing) args.insert(args.end(), {other, dir / (other + 2)});
+    const bool video = std::string(failing) == "--video";
+    const std::string target = video ? full / "full.mkv" : "/dev/full";
+    std::vector<std::string> args = {"bobtrail", failing, target};
+    for (const char* other : outputs) {
+      if (std::string(other) == failing) continue;
+      args.insert(args.end(), {other, dir / (std::string(other + 2) + (std::string(other) == "--video" ? ".mkv" : ""))});
+    }
     const vgacap_test::ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 4);
-    EXPECT_NE(run.err.find("cannot write '/dev/full': No space left on device; nothing written"), std::string::npos)
+    EXPECT_NE(run.err.find("cannot write '" + target + "': No space left on device; nothing written"),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});
   }

@@ -22,6 +22,8 @@
 #include "tools/vgacap/scaled_picture.h"
 #include "tools/vgacap/progress.h"
 #include "tools/vgacap/trace_file.h"
+#include "tools/vgacap/video_writer.h"
+#include "tools/vgacap/webp_writer.h"
 #include "tools/vgacap/vgacap_main.h"
 
 namespace vgacap {
@@ -62,6 +64,10 @@ class Session {
 
   std::optional<OutputFile> gif_file_;
   std::unique_ptr<GifWriter> gif_;
+  std::optional<OutputFile> webp_file_;
+  std::unique_ptr<WebpWriter> webp_;
+  std::optional<OutputFile> video_file_;
+  std::unique_ptr<VideoWriter> video_;
   std::optional<PngSequence> frames_;
   std::optional<OutputFile> final_file_;
   std::optional<OutputFile> trace_file_;
@@ -78,6 +84,8 @@ int Session::PrepareOutputs() {
   // first.
   std::vector<std::pair<const char*, std::string>> named;
   if (options_.gif) named.emplace_back("--gif", *options_.gif);
+  if (options_.webp) named.emplace_back("--webp", *options_.webp);
+  if (options_.video) named.emplace_back("--video", *options_.video);
   if (options_.final_png) named.emplace_back("--final", *options_.final_png);
   if (options_.trace && *options_.trace != "-") named.emplace_back("--trace", *options_.trace);
   for (size_t i = 0; i < named.size(); ++i)
@@ -87,6 +95,17 @@ int Session::PrepareOutputs() {
                       named[j].second + "'");
         return kExitUsage;
       }
+
+  // An encoder this system's libavcodec lacks is a matter of the command
+  // line too: that output cannot be asked for here.
+  if (options_.video) {
+    const VideoFormat format = *VideoFormatFor(*options_.video);
+    if (!VideoEncoderAvailable(format)) {
+      Say(err_, "--video '" + *options_.video + "': this system's libavcodec has no " + VideoEncoderName(format) +
+                    " encoder");
+      return kExitUsage;
+    }
+  }
 
   std::string why;
   const auto prepare = [&](std::optional<OutputFile>& file, const std::string& path) {
@@ -98,6 +117,15 @@ int Session::PrepareOutputs() {
   if (options_.gif) {
     if (!prepare(gif_file_, *options_.gif)) return kExitOutputUnusable;
     gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect, options_.size, options_.gif_timing);
+  }
+  if (options_.webp) {
+    if (!prepare(webp_file_, *options_.webp)) return kExitOutputUnusable;
+    webp_ = std::make_unique<WebpWriter>(webp_file_->stream(), options_.aspect, options_.size);
+  }
+  if (options_.video) {
+    if (!prepare(video_file_, *options_.video)) return kExitOutputUnusable;
+    video_ = std::make_unique<VideoWriter>(video_file_->stream(), *VideoFormatFor(*options_.video), options_.aspect,
+                                           options_.size, VideoDefaultScale(*options_.video));
   }
   if (options_.final_png && !prepare(final_file_, *options_.final_png)) return kExitOutputUnusable;
   if (options_.png_dir) {
@@ -129,6 +157,14 @@ void Session::OnShown(const ShownPicture& shown) {
   std::string why;
   if (gif_ && !gif_->AddFrame(shown, why)) {
     Fail("cannot write '" + gif_file_->path() + "': " + why);
+    return;
+  }
+  if (webp_ && !webp_->AddFrame(shown, why)) {
+    Fail("cannot write '" + webp_file_->path() + "': " + why);
+    return;
+  }
+  if (video_ && !video_->AddFrame(shown, why)) {
+    Fail("cannot write '" + video_file_->path() + "': " + why);
     return;
   }
   if (frames_ && !frames_->Add(shown, why)) Fail(why);
@@ -220,6 +256,14 @@ int Session::Finish() {
     if (!gif_->Finish(why)) return fail("cannot write '" + gif_file_->path() + "': " + why);
     if (!gif_file_->Finish(why)) return fail(why);
   }
+  if (webp_) {
+    if (!webp_->Finish(why)) return fail("cannot write '" + webp_file_->path() + "': " + why);
+    if (!webp_file_->Finish(why)) return fail(why);
+  }
+  if (video_) {
+    if (!video_->Finish(why)) return fail("cannot write '" + video_file_->path() + "': " + why);
+    if (!video_file_->Finish(why)) return fail(why);
+  }
   if (final_file_) {
     if (!final_picture_) return fail("cannot write '" + final_file_->path() + "': the program never left graphics mode");
     if (!WriteFinalPicture(final_file_->stream(), why)) return fail("cannot write '" + final_file_->path() + "': " + why);
@@ -235,7 +279,8 @@ int Session::Finish() {
   }
   // Renaming within a folder hardly ever fails; if it does, what was
   // already renamed stays, complete.
-  const bool placed = (!gif_file_ || gif_file_->Place(why)) && (!final_file_ || final_file_->Place(why)) &&
+  const bool placed = (!gif_file_ || gif_file_->Place(why)) && (!webp_file_ || webp_file_->Place(why)) &&
+                      (!video_file_ || video_file_->Place(why)) && (!final_file_ || final_file_->Place(why)) &&
                       (!frames_ || frames_->Place(why)) && (!trace_file_ || trace_file_->Place(why));
   if (!placed) {
     Say(err_, why);

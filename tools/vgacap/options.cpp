@@ -13,6 +13,8 @@ namespace {
 // Options that take a value, and where the value goes.
 std::optional<std::string>* ValueSlot(Options& o, std::string_view name) {
   if (name == "--gif") return &o.gif;
+  if (name == "--webp") return &o.webp;
+  if (name == "--video") return &o.video;
   if (name == "--png-dir") return &o.png_dir;
   if (name == "--final") return &o.final_png;
   if (name == "--trace") return &o.trace;
@@ -172,8 +174,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageSummary() {
-  return "usage: vgacap PROGRAM [--gif FILE] [--png-dir DIR] [--final FILE] [--trace FILE|-]\n"
-         "              [--size WxH | --scale N] [--aspect 4:3|raw] [--gif-timing browser|exact]\n"
+  return "usage: vgacap PROGRAM [--gif FILE] [--webp FILE] [--video FILE] [--png-dir DIR]\n"
+         "              [--final FILE] [--trace FILE|-] [--size WxH | --scale N]\n"
+         "              [--aspect 4:3|raw] [--gif-timing browser|exact]\n"
          "              [--realtime] [--force]\n"
          "       vgacap --help | --version\n";
 }
@@ -188,6 +191,11 @@ std::string UsageText() {
          "Outputs (at least one):\n"
          "  --gif FILE      animated GIF of every picture shown, each held as long as\n"
          "                  it was on screen\n"
+         "  --webp FILE     animated WebP, lossless, each picture held for its true time\n"
+         "                  to the millisecond: plays at the true pace in browsers\n"
+         "  --video FILE    video, its kind from the name: .mp4 (H.264, for browsers,\n"
+         "                  phones and video sites), .webm (VP9), .mkv (FFV1, lossless);\n"
+         "                  each picture stamped with the retrace it appeared at\n"
          "  --png-dir DIR   one PNG per picture shown, frame-00001.png ..., in an\n"
          "                  existing folder: indexed colour, raw pixels\n"
          "  --final FILE    PNG of the picture on screen when the program left graphics\n"
@@ -196,8 +204,10 @@ std::string UsageText() {
          "                  standard output)\n"
          "\n"
          "Size of the picture outputs:\n"
-         "  (neither)       GIF 640x480 for wavemesh, 320x240 for bobtrail (4:3); PNGs\n"
-         "                  the display's own indexed pixels\n"
+         "  (neither)       GIF and WebP 640x480 for wavemesh, 320x240 for bobtrail\n"
+         "                  (4:3); .mp4 and .webm twice that, so that 4:2:0 colour\n"
+         "                  keeps one-pixel lines' colour; .mkv 1x; PNGs the display's\n"
+         "                  own indexed pixels\n"
          "  --size WxH      every picture output exactly W x H (1 to 8192 each), scaled\n"
          "                  sharply as in the window, the picture's shape centred with\n"
          "                  black bars; PNGs become RGB. The GIF is scaled by nearest\n"
