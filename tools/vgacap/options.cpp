@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "tools/vgacap/programs.h"
+#include "tools/vgacap/quoted_name.h"
 
 namespace vgacap {
 namespace {
@@ -35,7 +36,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (program_seen) return Error("one program only, got '" + o.program + "' and '" + arg + "'");
+      if (program_seen) return Error("one program only, got " + Quoted(o.program) + " and " + Quoted(arg));
       o.program = arg;
       program_seen = true;
       continue;
@@ -64,20 +65,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     std::optional<std::string>* slot = ValueSlot(o, name);
-    if (!slot && name != "--aspect") return Error("unknown option '" + arg + "'");
+    if (!slot && name != "--aspect") return Error("unknown option " + Quoted(arg));
     std::string value;
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else {
-      if (i + 1 >= args.size()) return Error("option '" + name + "' needs a value");
+      if (i + 1 >= args.size()) return Error("option " + Quoted(name) + " needs a value");
       value = args[++i];
     }
-    if (value.empty()) return Error("option '" + name + "' needs a value");
+    if (value.empty()) return Error("option " + Quoted(name) + " needs a value");
     if (name == "--aspect") {
       aspect = value;
       continue;
     }
-    if (*slot) return Error("option '" + name + "' given twice");
+    if (*slot) return Error("option " + Quoted(name) + " given twice");
     *slot = value;
   }
 
@@ -87,13 +88,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (*aspect == "raw") {
       o.aspect = Aspect::kRaw;
     } else {
-      return Error("--aspect takes 4:3 or raw, not '" + *aspect + "'");
+      return Error("--aspect takes 4:3 or raw, not " + Quoted(*aspect));
     }
   }
   if (!program_seen) return Error("no PROGRAM given");
   if (!FindProgram(o.program)) {
-    return Error("unknown program '" + o.program + "' (known: " + std::string(ProgramNames()) + ")");
+    return Error("unknown program " + Quoted(o.program) + " (known: " + std::string(ProgramNames()) + ")");
   }
+  // A folder of frames cannot go to standard output; a folder named "-" is
+  // spelled "./-".
+  if (o.png_dir && *o.png_dir == "-") return Error("--png-dir needs a folder, not standard output ('-')");
   if (!o.gif && !o.png_dir && !o.final_png && !o.trace) {
     return Error("no output asked for: give at least one of --gif, --png-dir, --final, --trace");
   }
@@ -102,7 +106,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageSummary() {
-  return "usage: vgacap PROGRAM [--gif FILE] [--png-dir DIR] [--final FILE] [--trace FILE|-]\n"
+  return "usage: vgacap PROGRAM [--gif FILE] [--png-dir DIR] [--final FILE] [--trace FILE]\n"
          "              [--aspect 4:3|raw] [--realtime] [--force]\n"
          "       vgacap --help | --version\n";
 }
@@ -121,8 +125,11 @@ std::string UsageText() {
          "                  raw pixels, in an existing folder\n"
          "  --final FILE    indexed-colour PNG of the picture on screen when the program\n"
          "                  left graphics mode, raw pixels\n"
-         "  --trace FILE    the program's calls into the platform, one a line ('-' for\n"
-         "                  standard output)\n"
+         "  --trace FILE    the program's calls into the platform, one a line\n"
+         "\n"
+         "FILE may be '-' for standard output (one output at most), a new or regular\n"
+         "file (written whole, then renamed into place), a character device or a FIFO\n"
+         "(written directly); a symbolic link is followed.\n"
          "\n"
          "Other options:\n"
          "  --aspect 4:3    GIF rows repeated to the 4:3 shape of the screen (default):\n"
@@ -132,9 +139,10 @@ std::string UsageText() {
          "  --force         replace output files that exist\n"
          "  --help, --version\n"
          "\n"
-         "Exit status: 0 every output written; 2 bad command line; 3 an output cannot be\n"
-         "written where asked (checked before the run); 4 writing an output failed;\n"
-         "130 or 143 the run was interrupted; otherwise the program's own failure status.\n"
+         "Exit status: 0 every output written; 1 out of memory; 2 bad command line, two\n"
+         "outputs into one file or into standard output; 3 an output cannot be written\n"
+         "where asked (checked before the run); 4 writing an output failed; 130 or 143\n"
+         "the run was interrupted; otherwise the program's own failure status.\n"
          "Nothing is left behind unless it is complete.\n";
 }
 

@@ -1,6 +1,6 @@
 // The command line of vgacap.
 //
-//   vgacap PROGRAM [--gif FILE] [--png-dir DIR] [--final FILE] [--trace FILE|-]
+//   vgacap PROGRAM [--gif FILE] [--png-dir DIR] [--final FILE] [--trace FILE]
 //                  [--aspect 4:3|raw] [--realtime] [--force]
 //   vgacap --help | --version
 //
@@ -26,7 +26,7 @@ struct Options {
   std::optional<std::string> gif;
   std::optional<std::string> png_dir;
   std::optional<std::string> final_png;
-  std::optional<std::string> trace;  // "-" is standard output
+  std::optional<std::string> trace;  // for each, "-" is standard output
   Aspect aspect = Aspect::kFourThree;
   bool realtime = false;
   bool force = false;
