@@ -10,10 +10,10 @@
 #include "bobtrail/bob_sprite.h"
 #include "bobtrail/put_block.h"
 #include "bobtrail/write_text.h"
-#include "platform/clock.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "services/heap.h"
 
 namespace {
 

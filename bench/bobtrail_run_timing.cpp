@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
-#include "platform/clock.h"
-#include "platform/display_select.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/trace.h"
+#include "displays/recorder/recorder.h"
+#include "host/display_select.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/program.h"
+#include "machine/trace.h"
 
 namespace {
 

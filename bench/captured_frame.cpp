@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/trace.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/program.h"
+#include "machine/trace.h"
 #include "wavemesh/frame_loop.h"
 
 namespace bench {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/clock.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "services/graph.h"
 
 namespace bench {
 

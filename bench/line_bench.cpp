@@ -33,8 +33,8 @@
 
 #include "bench/captured_frame.h"
 #include "bench/graphics_machine.h"
-#include "platform/graph.h"
-#include "platform/line_raster.h"
+#include "services/graph.h"
+#include "services/line_raster.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/palette.h"
-#include "platform/sharp_scale.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "displays/scaling/sharp_scale.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/palette.h"
+#include "machine/program.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {

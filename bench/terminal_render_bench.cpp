@@ -28,15 +28,15 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/refresh.h"
-#include "platform/terminal/cell_screen.h"
-#include "platform/terminal/chafa_render.h"
-#include "platform/terminal/picture_scaler.h"
-#include "platform/terminal/terminal_layout.h"
+#include "displays/recorder/recorder.h"
+#include "displays/terminal/cell_screen.h"
+#include "displays/terminal/chafa_render.h"
+#include "displays/terminal/picture_scaler.h"
+#include "displays/terminal/terminal_layout.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/program.h"
+#include "machine/refresh.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {

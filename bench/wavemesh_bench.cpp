@@ -6,7 +6,7 @@
 
 
 #include "bench/graphics_machine.h"
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
+#include "services/console.h"
+#include "services/end_program.h"
+#include "services/heap.h"
 
 namespace {
 

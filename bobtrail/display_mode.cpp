@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/bios_video.h"
+#include "services/bios_video.h"
 
 void SetGraphicsMode() { bios::SetVideoMode(bios::kGraphicsMode320x200x256); }
 

@@ -1,4 +1,4 @@
 #include "bobtrail/program_flow.h"
-#include "platform/program.h"
+#include "host/run_program.h"
 
 int main() { return platform::RunProgram("bobtrail", BobtrailProgram); }

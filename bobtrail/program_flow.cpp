@@ -6,8 +6,8 @@
 #include "bobtrail/display_mode.h"
 #include "bobtrail/put_block.h"
 #include "bobtrail/write_text.h"
-#include "platform/console.h"
-#include "platform/heap.h"
+#include "services/console.h"
+#include "services/heap.h"
 
 // Rows 1 to 9 are padded with blanks to 35 characters; a blank draws nothing.
 // clang-format off

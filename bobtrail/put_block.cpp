@@ -1,6 +1,6 @@
 #include "bobtrail/put_block.h"
 
-#include "platform/bios_video.h"
+#include "services/bios_video.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/bios_video.h"
-#include "platform/clock.h"
-#include "platform/graph.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "services/bios_video.h"
+#include "services/graph.h"
 
 namespace fuzz {
 namespace {

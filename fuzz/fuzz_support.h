@@ -13,7 +13,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace fuzz {
 

@@ -18,7 +18,7 @@
 #include "bobtrail/put_block.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference_block.h"
-#include "platform/bios_video.h"
+#include "services/bios_video.h"
 
 namespace {
 

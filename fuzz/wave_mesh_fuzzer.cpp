@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/wave_mesh.h"
 

@@ -17,7 +17,7 @@
 #include "bobtrail/write_text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference_block.h"
-#include "platform/bios_video.h"
+#include "services/bios_video.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SetMode320x200Once();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "wavemesh/wave_mesh.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "wavemesh/frame_loop.h"
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/retrace.h"
+#include "services/console.h"
+#include "services/end_program.h"
+#include "services/graph.h"
+#include "services/retrace.h"
 #include "wavemesh/draw_mesh.h"
 
 RotationAngles rotationAngles;

@@ -1,4 +1,4 @@
-#include "platform/program.h"
+#include "host/run_program.h"
 #include "wavemesh/frame_loop.h"
 
 int main() { return platform::RunProgram("wavemesh", WavemeshProgram); }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "bobtrail/put_block.h"
-#include "platform/heap.h"
+#include "services/heap.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
-#include "platform/trace.h"
-#include "platform/vga_card.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/trace.h"
+#include "machine/vga_card.h"
 
 namespace bobtrail_test {
 

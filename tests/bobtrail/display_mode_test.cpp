@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
 namespace {

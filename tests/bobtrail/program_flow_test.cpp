@@ -7,7 +7,7 @@
 
 #include "bobtrail/bob_sprite.h"
 #include "bobtrail/glyph_set.h"
-#include "platform/program.h"
+#include "machine/program.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
 namespace {

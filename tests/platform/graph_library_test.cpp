@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/graph.h"
-#include "platform/refresh.h"
+#include "machine/refresh.h"
+#include "services/graph.h"
 #include "tests/support/recording_machine.h"
 
 namespace {

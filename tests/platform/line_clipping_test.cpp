@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_raster.h"
+#include "services/line_raster.h"
 
 namespace {
 

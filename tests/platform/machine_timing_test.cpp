@@ -6,10 +6,10 @@
 #include <csignal>
 #include <memory>
 
-#include "platform/interrupt.h"
-#include "platform/program.h"
-#include "platform/refresh.h"
-#include "platform/vga_card.h"
+#include "machine/interrupt.h"
+#include "machine/program.h"
+#include "machine/refresh.h"
+#include "machine/vga_card.h"
 #include "tests/support/recording_machine.h"
 
 namespace {

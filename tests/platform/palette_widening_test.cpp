@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/palette.h"
-#include "platform/vga_card.h"
+#include "machine/palette.h"
+#include "machine/vga_card.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The one-pass sharp scaler against the two passes it stands for, and its
 // redraw of changed parts against drawing from scratch.
-#include "platform/sharp_scale.h"
+#include "displays/scaling/sharp_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
 
 namespace testing_support {
 

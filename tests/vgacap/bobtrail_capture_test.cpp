@@ -11,11 +11,11 @@
 
 #include "bobtrail/bob_sprite.h"
 #include "bobtrail/program_flow.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
-#include "platform/refresh.h"
-#include "platform/vga_card.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/refresh.h"
+#include "machine/vga_card.h"
 #include "tests/vgacap/capture_support.h"
 
 namespace {

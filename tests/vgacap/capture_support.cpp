@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
 #include "tools/vgacap/vgacap_main.h"
 
 namespace vgacap_test {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/palette.h"
-#include "platform/program.h"
+#include "machine/display.h"
+#include "machine/palette.h"
+#include "machine/program.h"
 
 namespace vgacap_test {
 

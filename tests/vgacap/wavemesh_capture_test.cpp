@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/recorder.h"
-#include "platform/refresh.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/refresh.h"
+#include "services/graph.h"
 #include "tests/vgacap/capture_support.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/frame_loop.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
+#include "services/graph.h"
 #include "tests/support/recording_machine.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/wave_mesh.h"

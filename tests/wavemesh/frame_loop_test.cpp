@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_raster.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/refresh.h"
+#include "displays/recorder/recorder.h"
+#include "machine/program.h"
+#include "machine/refresh.h"
+#include "services/line_raster.h"
 #include "tests/support/recording_machine.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/frame_loop.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/palette.h"
-#include "platform/sdl_window.h"
+#include "displays/window/sdl_window.h"
+#include "machine/palette.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would clash with the rest.
 #include <SDL.h>

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/interrupt.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
+#include "displays/recorder/recorder.h"
+#include "machine/clock.h"
+#include "machine/interrupt.h"
+#include "machine/machine.h"
+#include "machine/program.h"
 #include "tools/vgacap/gif_writer.h"
 #include "tools/vgacap/output_file.h"
 #include "tools/vgacap/picture_stream.h"

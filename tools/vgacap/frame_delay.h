@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/refresh.h"
+#include "machine/refresh.h"
 
 namespace vgacap {
 

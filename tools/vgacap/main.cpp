@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interrupt.h"
+#include "machine/interrupt.h"
 #include "tools/vgacap/temporary_files.h"
 #include "tools/vgacap/vgacap_main.h"
 

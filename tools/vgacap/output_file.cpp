@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/interrupt.h"
+#include "machine/interrupt.h"
 #include "tools/vgacap/quoted_name.h"
 #include "tools/vgacap/temporary_files.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/display.h"
+#include "machine/display.h"
 
 namespace vgacap {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/display.h"
+#include "machine/display.h"
 
 namespace vgacap {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/program.h"
+#include "machine/program.h"
 
 namespace vgacap {
 

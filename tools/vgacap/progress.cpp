@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/refresh.h"
+#include "machine/refresh.h"
 
 namespace vgacap {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/trace.h"
+#include "machine/trace.h"
 
 namespace vgacap {
 

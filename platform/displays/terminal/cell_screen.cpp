@@ -1,0 +1,115 @@
+#include "displays/terminal/cell_screen.h"
+
+namespace platform::terminal {
+namespace {
+
+void AppendUtf8(uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(char(c));
+  } else if (c < 0x800) {
+    out.push_back(char(0xC0 | (c >> 6)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(char(0xE0 | (c >> 12)));
+    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (c >> 18)));
+    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  }
+}
+
+uint8_t R(int32_t c) { return uint8_t(c >> 16); }
+uint8_t G(int32_t c) { return uint8_t(c >> 8); }
+uint8_t B(int32_t c) { return uint8_t(c); }
+
+}  // namespace
+
+void CellScreen::Reset(const CellRect& rect) {
+  rect_ = rect;
+  const size_t n = size_t(rect.cols) * size_t(rect.rows);
+  shown_.assign(n, Cell{});
+  next_.assign(n, Cell{});
+  shown_known_ = false;
+  fg_ = bg_ = -1;
+}
+
+void CellScreen::SetColours(const Cell& cell, std::string& out) {
+  // A space shows only its background, so its foreground can stay as it is.
+  const bool need_fg = cell.symbol != ' ' && cell.fg != fg_;
+  const bool need_bg = cell.bg != bg_;
+  if (!need_fg && !need_bg) return;
+  char buf[CHAFA_TERM_SEQ_LENGTH_MAX * 2];
+  char* end = buf;
+  switch (mode_) {
+    case CHAFA_CANVAS_MODE_TRUECOLOR:
+      if (need_fg && need_bg)
+        end = chafa_term_info_emit_set_color_fgbg_direct(info_, buf, R(cell.fg), G(cell.fg), B(cell.fg), R(cell.bg),
+                                                         G(cell.bg), B(cell.bg));
+      else if (need_fg)
+        end = chafa_term_info_emit_set_color_fg_direct(info_, buf, R(cell.fg), G(cell.fg), B(cell.fg));
+      else
+        end = chafa_term_info_emit_set_color_bg_direct(info_, buf, R(cell.bg), G(cell.bg), B(cell.bg));
+      break;
+    case CHAFA_CANVAS_MODE_INDEXED_256:
+    case CHAFA_CANVAS_MODE_INDEXED_240:
+      if (need_fg && need_bg)
+        end = chafa_term_info_emit_set_color_fgbg_256(info_, buf, uint8_t(cell.fg), uint8_t(cell.bg));
+      else if (need_fg)
+        end = chafa_term_info_emit_set_color_fg_256(info_, buf, uint8_t(cell.fg));
+      else
+        end = chafa_term_info_emit_set_color_bg_256(info_, buf, uint8_t(cell.bg));
+      break;
+    case CHAFA_CANVAS_MODE_INDEXED_16:
+      if (need_fg && need_bg)
+        end = chafa_term_info_emit_set_color_fgbg_16(info_, buf, uint8_t(cell.fg), uint8_t(cell.bg));
+      else if (need_fg)
+        end = chafa_term_info_emit_set_color_fg_16(info_, buf, uint8_t(cell.fg));
+      else
+        end = chafa_term_info_emit_set_color_bg_16(info_, buf, uint8_t(cell.bg));
+      break;
+    case CHAFA_CANVAS_MODE_INDEXED_8:
+      if (need_fg && need_bg)
+        end = chafa_term_info_emit_set_color_fgbg_8(info_, buf, uint8_t(cell.fg), uint8_t(cell.bg));
+      else if (need_fg)
+        end = chafa_term_info_emit_set_color_fg_8(info_, buf, uint8_t(cell.fg));
+      else
+        end = chafa_term_info_emit_set_color_bg_8(info_, buf, uint8_t(cell.bg));
+      break;
+    default:
+      return;  // no colours: the symbols alone
+  }
+  out.append(buf, size_t(end - buf));
+  if (need_fg) fg_ = cell.fg;
+  if (need_bg) bg_ = cell.bg;
+}
+
+int CellScreen::EmitChanges(std::string& out) {
+  char buf[CHAFA_TERM_SEQ_LENGTH_MAX];
+  int sent = 0;
+  for (int r = 0; r < rect_.rows; ++r) {
+    int cursor = -1;  // column the cursor is at on this row; -1 elsewhere
+    for (int c = 0; c < rect_.cols; ++c) {
+      const size_t i = size_t(r) * size_t(rect_.cols) + size_t(c);
+      const Cell& cell = next_[i];
+      if (shown_known_ && shown_[i] == cell) continue;
+      if (cursor != c) {
+        char* end = cursor >= 0 ? chafa_term_info_emit_cursor_right(info_, buf, guint(c - cursor))
+                                : chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect_.col + c),
+                                                                     guint(rect_.row + r));
+        out.append(buf, size_t(end - buf));
+      }
+      SetColours(cell, out);
+      AppendUtf8(cell.symbol, out);
+      cursor = c + 1;
+      ++sent;
+    }
+  }
+  shown_ = next_;
+  shown_known_ = true;
+  return sent;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,58 @@
+// The picture as character cells, and the bytes that bring a terminal from
+// what it shows to what it should show.
+//
+// Each cell is one symbol with a foreground and a background colour, in the
+// form the colour mode uses: 0xRRGGBB for 24-bit colour, a palette number
+// for 256, 240, 16 or 8 colours, ignored for no colour. CellScreen remembers
+// what the terminal was last sent and sends only the cells that differ,
+// moving the cursor over the ones that stay, and setting a colour only when
+// it changes. Escape sequences come from chafa's description of the terminal.
+#pragma once
+
+#include <chafa.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "displays/terminal/terminal_layout.h"
+
+namespace platform::terminal {
+
+struct Cell {
+  uint32_t symbol = ' ';  // a Unicode code point one cell wide
+  int32_t fg = 0;
+  int32_t bg = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class CellScreen {
+ public:
+  CellScreen(ChafaTermInfo* info, ChafaCanvasMode mode) : info_(info), mode_(mode) {}
+
+  // The picture now covers `rect`, on a screen just cleared: every cell
+  // will be sent, and the colours in force are unknown.
+  void Reset(const CellRect& rect);
+
+  const CellRect& rect() const { return rect_; }
+
+  // Cells of the next picture, row-major, rect().cols x rect().rows.
+  std::vector<Cell>& next() { return next_; }
+
+  // Appends to `out` what turns the terminal's cells into next(), and takes
+  // next() as what the terminal shows. Returns the number of cells sent.
+  int EmitChanges(std::string& out);
+
+ private:
+  void SetColours(const Cell& cell, std::string& out);
+
+  ChafaTermInfo* info_;
+  ChafaCanvasMode mode_;
+  CellRect rect_;
+  std::vector<Cell> shown_;
+  std::vector<Cell> next_;
+  bool shown_known_ = false;
+  int64_t fg_ = -1, bg_ = -1;  // colours in force; -1 unknown
+};
+
+}  // namespace platform::terminal

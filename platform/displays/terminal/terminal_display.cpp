@@ -1,0 +1,213 @@
+#include "displays/terminal/terminal_display.h"
+
+#include <chafa.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+#include "displays/terminal/cell_screen.h"
+#include "displays/terminal/chafa_render.h"
+#include "displays/terminal/terminal_caps.h"
+#include "displays/terminal/terminal_layout.h"
+#include "displays/terminal/tty.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+using terminal::CellRect;
+using terminal::PixelProtocol;
+
+// Updates are at most every other retrace: 35 a second.
+constexpr int64_t kRetracesPerUpdate = 2;
+// How long the drawing thread sleeps when nothing happens, so that a resize
+// of a still picture is still followed.
+constexpr auto kIdleWait = std::chrono::milliseconds(50);
+// How long one write may wait for the terminal before the thread looks
+// whether it should stop.
+constexpr int kWriteSliceMs = 20;
+
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay(std::unique_ptr<terminal::Tty> tty, terminal::TerminalCaps caps)
+      : tty_(std::move(tty)), caps_(caps), screen_(caps.info, caps.canvas_mode) {}
+
+  ~TerminalDisplay() override {
+    Stop();
+    chafa_term_info_unref(caps_.info);
+  }
+
+  void Start() {
+    // Kitty keeps images apart from the text; drop them with the screen.
+    tty_->Enter(caps_.pixels == PixelProtocol::kKitty ? "\033_Ga=d,d=A\033\\" : "");
+    worker_ = std::thread([this] { Run(); });
+  }
+
+  void Present(const Picture& picture, int64_t refresh) override {
+    if (refresh < next_update_) return;
+    next_update_ = refresh + kRetracesPerUpdate;
+    {
+      std::lock_guard lock(mutex_);
+      mailbox_.width = picture.width;
+      mailbox_.height = picture.height;
+      mailbox_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+      if (picture.palette) mailbox_.palette = *picture.palette;
+      mailbox_full_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  void Close(const Picture& /*last*/, int64_t /*refresh*/) override { Stop(); }
+
+ private:
+  void Stop() {
+    if (worker_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+      }
+      wake_.notify_one();
+      worker_.join();
+    }
+    tty_->Leave();
+  }
+
+  bool Stopping() {
+    std::lock_guard lock(mutex_);
+    return stop_;
+  }
+
+  // Lays the picture out on the terminal's present size and clears it.
+  void Layout() {
+    const terminal::TtySize size = tty_->Size();
+    const bool pixels = caps_.pixels != PixelProtocol::kNone && size.width_px > 0 && size.height_px > 0 &&
+                        size.cols > 0 && size.rows > 1;
+    // Images that reach the bottom row make some terminals scroll; pixels
+    // leave it free.
+    rect_ = terminal::FitPicture(size.cols, pixels ? size.rows - 1 : size.rows);
+    if (pixels) {
+      const int cell_w = size.width_px / size.cols, cell_h = size.height_px / size.rows;
+      pixel_renderer_ = std::make_unique<terminal::ChafaPixelRenderer>(
+          caps_.pixels == PixelProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS, caps_.info,
+          cell_w, cell_h);
+    } else {
+      pixel_renderer_.reset();
+      if (!cell_renderer_) cell_renderer_ = std::make_unique<terminal::ChafaCellRenderer>(caps_.canvas_mode);
+      cell_renderer_->Forget();
+    }
+    screen_.Reset(rect_);
+    pending_ += "\033[0m\033[2J";
+  }
+
+  // Sends what is pending; false when the terminal did not take it all
+  // before the thread was asked to stop.
+  bool Flush() {
+    while (sent_ < pending_.size()) {
+      sent_ += tty_->Write(pending_.data() + sent_, pending_.size() - sent_, kWriteSliceMs);
+      if (sent_ < pending_.size() && Stopping()) return false;
+    }
+    pending_.clear();
+    sent_ = 0;
+    return true;
+  }
+
+  void Run() {
+    // The program's own thread must find a processor free at each retrace
+    // and at the end of each wait, even on a busy host; drawing comes
+    // second. So this thread runs as a batch job at the lowest priority,
+    // and chafa on it alone (the runs handed to it are short anyway).
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+    chafa_set_n_threads(1);
+    Layout();
+    bool have_picture = false;
+    for (;;) {
+      bool fresh = false;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, kIdleWait, [this] { return stop_ || mailbox_full_; });
+        if (stop_) return;
+        if (mailbox_full_) {
+          std::swap(mailbox_, current_);
+          mailbox_full_ = false;
+          fresh = have_picture = true;
+        }
+      }
+      const bool resized = terminal::Tty::TakeResized();
+      if (resized) Layout();
+      if (!have_picture || !(fresh || resized)) {
+        if (!Flush()) return;
+        continue;
+      }
+      const Picture picture = current_.View();
+      if (pixel_renderer_) {
+        if (resized) pixel_renderer_->Forget();
+        pixel_renderer_->Render(picture, rect_, pending_);
+      } else {
+        cell_renderer_->Render(picture, screen_);
+        screen_.EmitChanges(pending_);
+      }
+      // The whole update goes out before the next is made; pictures that
+      // arrive meanwhile replace each other in the mailbox.
+      if (!Flush()) return;
+    }
+  }
+
+  std::unique_ptr<terminal::Tty> tty_;
+  terminal::TerminalCaps caps_;
+  int64_t next_update_ = 0;  // first retrace that may start an update
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  OwnedPicture mailbox_;
+  bool mailbox_full_ = false;
+  bool stop_ = false;
+  std::thread worker_;
+
+  // The drawing thread's own.
+  OwnedPicture current_;
+  CellRect rect_;
+  terminal::CellScreen screen_;
+  std::unique_ptr<terminal::ChafaCellRenderer> cell_renderer_;
+  std::unique_ptr<terminal::ChafaPixelRenderer> pixel_renderer_;
+  std::string pending_;
+  size_t sent_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> OpenTerminalDisplay(const DisplayRequest& /*request*/, std::string& why) {
+  terminal::TerminalCaps caps;
+  if (!terminal::DetectTerminalCaps(environ, caps, why)) return nullptr;
+  std::unique_ptr<terminal::Tty> tty = terminal::Tty::Open(why);
+  if (!tty) {
+    chafa_term_info_unref(caps.info);
+    return nullptr;
+  }
+  const terminal::TtySize size = tty->Size();
+  if (size.cols < terminal::kMinScreenCols || size.rows < terminal::kMinScreenRows) {
+    chafa_term_info_unref(caps.info);
+    why = "the terminal is " + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
+          " cells, smaller than " + std::to_string(terminal::kMinScreenCols) + " x " +
+          std::to_string(terminal::kMinScreenRows);
+    return nullptr;
+  }
+  // What the program wrote before graphics start-up belongs on the normal
+  // screen, ahead of the switch.
+  std::fflush(stdout);
+  auto display = std::make_unique<TerminalDisplay>(std::move(tty), caps);
+  display->Start();
+  return display;
+}
+
+}  // namespace platform

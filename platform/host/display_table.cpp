@@ -1,0 +1,28 @@
+#include "host/display_table.h"
+
+#include <vector>
+
+// Each back end's target defines VGADEMOS_DISPLAY_<NAME> for the targets
+// that link it, so a row is here exactly when its back end is built.
+#ifdef VGADEMOS_DISPLAY_WINDOW
+#include "displays/window/sdl_window.h"
+#endif
+#ifdef VGADEMOS_DISPLAY_TERMINAL
+#include "displays/terminal/terminal_display.h"
+#endif
+
+namespace platform {
+
+std::span<const HostDisplay> CompiledDisplays() {
+  static const std::vector<HostDisplay> table = {
+#ifdef VGADEMOS_DISPLAY_WINDOW
+      {"window", OpenSdlWindow},
+#endif
+#ifdef VGADEMOS_DISPLAY_TERMINAL
+      {"terminal", OpenTerminalDisplay},
+#endif
+  };
+  return table;
+}
+
+}  // namespace platform

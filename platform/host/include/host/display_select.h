@@ -1,0 +1,19 @@
+// Choosing where a program's picture goes on this host.
+//
+// At graphics start-up the first back end of host/display_table.h that opens
+// wins: a window where a video device opens, then a terminal where there is
+// one; otherwise start-up fails as it did on a machine without graphics
+// hardware.
+//
+// VGADEMOS_DISPLAY narrows the choice: the name of a back end in the table
+// ("window", "terminal") or "none" (which makes start-up fail, to show a
+// program's failure path on purpose). Any other value is ignored.
+#pragma once
+
+#include "machine/display.h"
+
+namespace platform {
+
+DisplayOpener HostDisplayOpener();
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#include "machine/display.h"
+
+namespace platform {
+
+OwnedPicture OwnedPicture::From(const Picture& p) {
+  OwnedPicture out;
+  out.width = p.width;
+  out.height = p.height;
+  out.pixels.assign(p.pixels.begin(), p.pixels.end());
+  if (p.palette) out.palette = *p.palette;
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "machine/interrupt.h"
+
+#include <csignal>
+
+namespace platform {
+namespace {
+
+volatile std::sig_atomic_t g_pending_signal = 0;
+
+extern "C" void RecordSignal(int signal_number) { g_pending_signal = signal_number; }
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = RecordSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a sleeping wait must wake up
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int PendingSignal() { return g_pending_signal; }
+
+void ClearPendingSignal() { g_pending_signal = 0; }
+
+}  // namespace platform

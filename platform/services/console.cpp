@@ -1,0 +1,29 @@
+#include "services/console.h"
+
+#include <string>
+
+#include "machine/machine.h"
+#include "machine/trace.h"
+
+namespace console {
+
+void Write(std::string_view text) { platform::Machine::Current().WriteConsole(text); }
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  platform::Machine::Current().WriteConsole(line);
+}
+
+void WriteErrorLine(std::string_view text) {
+  std::string line(text);
+  line += "\n";
+  platform::Machine::Current().WriteError(line);
+}
+
+void Delay(uint16_t ms) {
+  platform::TraceCall("Delay", {ms});
+  platform::Machine::Current().DelayMs(ms);
+}
+
+}  // namespace console

@@ -1,0 +1,199 @@
+#include "services/graph.h"
+
+#include <array>
+#include <cstring>
+
+#include "machine/machine.h"
+#include "machine/trace.h"
+#include "services/line_raster.h"
+
+namespace graph {
+
+// The driver "image": a signature the library recognises. Nothing in it is
+// executed; it only proves that the program linked the driver in.
+struct DriverImage {
+  char signature[16];
+  int16_t driver_number;
+};
+
+namespace {
+
+constexpr DriverImage kVgaDriverImage{"VGA16 DRIVER", VGA};
+
+// clang-format off
+//                                                  driver    file
+constexpr std::array<std::pair<int16_t, std::string_view>, 10> kDriverFiles{{
+    {CGA,      "CGA.DRV"},
+    {MCGA,     "CGA.DRV"},
+    {EGA,      "EGA.DRV"},
+    {EGA64,    "EGA.DRV"},
+    {EGAMONO,  "EGAMONO.DRV"},
+    {HIRES,    "HIRES.DRV"},
+    {MONO,     "MONO.DRV"},
+    {CGA400,   "CGA400.DRV"},
+    {VGA,      "VGA16.DRV"},
+    {TERMINAL, "TERMINAL.DRV"},
+}};
+
+//                                        mode     card mode
+constexpr std::array<uint8_t, 3> kVgaCardModes{0x0E, 0x10, 0x12};
+// clang-format on
+
+platform::Machine& M() { return platform::Machine::Current(); }
+platform::GraphState& State() { return M().graph(); }
+
+void Fail(int16_t code) { State().result = code; }
+
+bool Ready() {
+  if (State().initialized) return true;
+  Fail(kNotInitialized);
+  return false;
+}
+
+}  // namespace
+
+const DriverImage* VgaDriver() { return &kVgaDriverImage; }
+
+int16_t RegisterBGIdriver(const void* image) {
+  int16_t result;
+  if (image && std::memcmp(image, &kVgaDriverImage, sizeof kVgaDriverImage) == 0) {
+    State().vga_driver_registered = true;
+    result = VGA;
+  } else {
+    Fail(kInvalidDriver);
+    result = kInvalidDriver;
+  }
+  platform::TraceCall("RegisterBGIdriver", {}, result);
+  return result;
+}
+
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
+  platform::TraceCallText("InitGraph", {driver, mode}, path);
+  auto& s = State();
+  if (driver == DETECT) {  // the card is a VGA; detection picks its best mode
+    driver = VGA;
+    mode = VGAHi;
+  }
+  if (driver != VGA) {
+    // The only driver this library has is the VGA one; any other would have
+    // to come from a file, and nothing is read from disk.
+    for (const auto& [number, file] : kDriverFiles) {
+      if (number == driver) {
+        s.driver_file = file;
+        driver = kDriverFileNotFound;
+        return Fail(kDriverFileNotFound);
+      }
+    }
+    driver = kHardwareNotDetected;
+    return Fail(kHardwareNotDetected);
+  }
+  s.driver_file = kVgaDriverFile;
+  if (!s.vga_driver_registered) {
+    driver = kDriverFileNotFound;
+    return Fail(kDriverFileNotFound);
+  }
+  if (mode < VGALo || mode > VGAHi) {
+    driver = kInvalidMode;
+    return Fail(kInvalidMode);
+  }
+  std::string why;
+  if (!M().SwitchMode(kVgaCardModes[size_t(mode)], why)) {
+    driver = kHardwareNotDetected;
+    return Fail(kHardwareNotDetected);
+  }
+  s.initialized = true;
+  s.driver = driver;
+  s.mode = mode;
+  s.pages = M().card().mode().pages;
+  s.active_page = 0;
+  s.color = 15;
+  s.result = kOk;
+}
+
+int16_t GraphResult() {
+  const int16_t result = State().result;
+  State().result = kOk;
+  platform::TraceCall("GraphResult", {}, result);
+  return result;
+}
+
+std::string GraphErrorMsg(int16_t code) {
+  std::string text;
+  switch (code) {
+    case kOk: text = "No error"; break;
+    case kNotInitialized: text = "(BGI) graphics not installed"; break;
+    case kHardwareNotDetected: text = "Graphics hardware not detected"; break;
+    case kDriverFileNotFound: text = "Device driver file not found (" + std::string(State().driver_file) + ")"; break;
+    case kInvalidDriver: text = "Invalid device driver file (" + std::string(State().driver_file) + ")"; break;
+    case kNoMemoryForDriver: text = "Not enough memory to load driver"; break;
+    case kNoMemoryScanFill: text = "Out of memory in scan fill"; break;
+    case kNoMemoryFloodFill: text = "Out of memory in flood fill"; break;
+    case kFontFileNotFound: text = "Font file not found (" + std::string(kFontFile) + ")"; break;
+    case kNoMemoryForFont: text = "Not enough memory to load font"; break;
+    case kInvalidMode: text = "Invalid graphics mode for selected driver"; break;
+    case kGeneralError: text = "Graphics error"; break;
+    case kIoError: text = "Graphics I/O error"; break;
+    case kInvalidFontFile: text = "Invalid font file (" + std::string(kFontFile) + ")"; break;
+    case kInvalidFontNumber: text = "Invalid font number"; break;
+    case kInvalidVersion: text = "Invalid version"; break;
+    default: text = "Graphics error (" + std::to_string(code) + ")"; break;
+  }
+  platform::TraceCallReturningText("GraphErrorMsg", {code}, text);
+  return text;
+}
+
+void SetVisualPage(int16_t page) {
+  platform::TraceCall("SetVisualPage", {page});
+  if (!Ready()) return;
+  M().CatchUp();  // retraces that fell due still showed the old page
+  if (page >= 0 && page < State().pages) M().card().set_visual_page(page);
+}
+
+void SetActivePage(int16_t page) {
+  platform::TraceCall("SetActivePage", {page});
+  if (!Ready()) return;
+  if (page >= 0 && page < State().pages) State().active_page = page;
+}
+
+void ClearDevice() {
+  platform::TraceCall("ClearDevice", {});
+  if (!Ready()) return;
+  auto& card = M().card();
+  std::memset(card.Page(State().active_page), 0, card.PageBytes());
+}
+
+void SetColor(int16_t color) {
+  platform::TraceCall("SetColor", {color});
+  if (!Ready()) return;
+  State().color = uint8_t(color & 15);
+}
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  platform::TraceCall("Line", {x1, y1, x2, y2});
+  if (!Ready()) return;
+  auto& card = M().card();
+  platform::DrawLine({card.Page(State().active_page), card.mode().width, card.mode().height}, x1, y1, x2, y2,
+                     State().color);
+}
+
+int16_t GetMaxX() {
+  const int16_t result = State().initialized ? int16_t(M().card().mode().width - 1) : int16_t{0};
+  platform::TraceCall("GetMaxX", {}, result);
+  return result;
+}
+
+int16_t GetMaxY() {
+  const int16_t result = State().initialized ? int16_t(M().card().mode().height - 1) : int16_t{0};
+  platform::TraceCall("GetMaxY", {}, result);
+  return result;
+}
+
+void RestoreCrtMode() {
+  platform::TraceCall("RestoreCrtMode", {});
+  if (!Ready()) return;
+  std::string why;
+  M().SwitchMode(platform::kTextMode, why);
+  State().initialized = false;
+}
+
+}  // namespace graph

@@ -1,0 +1,103 @@
+// The pure pieces of the terminal display: where the picture goes on the
+// cell grid, what is sent when cells change, and thin lines surviving the
+// resampling to the cell grid.
+#include <gtest/gtest.h>
+
+#include <chafa.h>
+
+#include <string>
+#include <vector>
+
+#include "displays/terminal/cell_screen.h"
+#include "displays/terminal/picture_scaler.h"
+#include "displays/terminal/terminal_layout.h"
+
+namespace platform::terminal {
+namespace {
+
+TEST(TerminalLayout, FitsTheLargestCentred4By3Area) {
+  struct Case {
+    int cols, rows;
+    CellRect expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+    //  screen      col row cols rows
+    {160, 50,     { 13,  0, 133,  50}},  // wide: bars left and right
+    { 80, 24,     {  8,  0,  64,  24}},
+    { 40, 12,     {  4,  0,  32,  12}},  // the smallest screen accepted
+    { 64, 24,     {  0,  0,  64,  24}},  // exactly 8:3
+    { 80, 60,     {  0, 15,  80,  30}},  // tall: bars above and below
+    {100, 60,     {  0, 11, 100,  38}},  // 37.5 rows round to 38
+    {  1,  1,     {  0,  0,   1,   1}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitPicture(c.cols, c.rows), c.expected) << c.cols << " x " << c.rows;
+  }
+}
+
+class CellScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
+    info_ = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<char**>(env));
+  }
+  void TearDown() override { chafa_term_info_unref(info_); }
+  ChafaTermInfo* info_ = nullptr;
+};
+
+TEST_F(CellScreenTest, SendsOnlyChangedCellsAtTheirPlaceAndColoursOnlyWhenTheyChange) {
+  CellScreen screen(info_, CHAFA_CANVAS_MODE_TRUECOLOR);
+  screen.Reset({10, 2, 4, 2});  // 4 x 2 cells at column 10, row 2
+  for (Cell& c : screen.next()) c = Cell{'A', 0x00ff00, 0x000000};
+  std::string out;
+  EXPECT_EQ(screen.EmitChanges(out), 8);  // a fresh screen: every cell
+  // One colour change for all eight cells, one cursor move per row.
+  EXPECT_EQ(out, "\033[3;11H\033[38;2;0;255;0;48;2;0;0;0mAAAA\033[4;11HAAAA");
+
+  out.clear();
+  EXPECT_EQ(screen.EmitChanges(out), 0);
+  EXPECT_EQ(out, "");
+
+  // Row 1, columns 0 and 3 change: the cursor skips the two in between.
+  screen.next()[4] = Cell{'B', 0x00ff00, 0x000000};
+  screen.next()[7] = Cell{' ', 0x123456, 0x0000ff};  // a space: background only
+  out.clear();
+  EXPECT_EQ(screen.EmitChanges(out), 2);
+  EXPECT_EQ(out, "\033[4;11HB\033[2C\033[48;2;0;0;255m ");
+}
+
+TEST(PictureScaler, KeepsOnePixelLinesWhenScalingDown) {
+  // 640 x 350, black, with a one-pixel vertical line of colour 1 at x = 321
+  // and a one-pixel horizontal line at y = 175; scaled to 160 x 100 both
+  // must still light a whole column and a whole row.
+  std::vector<uint8_t> pixels(640 * 350, 0);
+  for (int y = 0; y < 350; ++y) pixels[size_t(y) * 640 + 321] = 1;
+  for (int x = 0; x < 640; ++x) pixels[175 * 640 + size_t(x)] = 1;
+  Palette palette{};
+  palette[1] = {85, 255, 85};
+  const Picture picture{640, 350, pixels, &palette};
+  PictureScaler scaler;
+  std::vector<uint8_t> rgb;
+  scaler.Scale(picture, 160, 100, rgb);
+  ASSERT_EQ(rgb.size(), 160u * 100u * 3u);
+  auto green = [&](int x, int y) { return rgb[(size_t(y) * 160 + size_t(x)) * 3 + 1]; };
+  int lit_columns = 0, lit_rows = 0;
+  for (int x = 0; x < 160; ++x) {
+    int lit = 0;
+    for (int y = 0; y < 100; ++y) lit += green(x, y) == 255;
+    lit_columns += lit == 100;
+  }
+  for (int y = 0; y < 100; ++y) {
+    int lit = 0;
+    for (int x = 0; x < 160; ++x) lit += green(x, y) == 255;
+    lit_rows += lit == 160;
+  }
+  EXPECT_EQ(lit_columns, 1);
+  EXPECT_EQ(lit_rows, 1);
+  EXPECT_EQ(green(0, 0), 0);  // and the background stays black
+}
+
+}  // namespace
+}  // namespace platform::terminal
