@@ -90,13 +90,17 @@ std::vector<int> EndingSignals() {
   return signals;
 }
 
+// Far above the few kilobytes the handler needs, and above the minimum any
+// x86-64 processor's signal frame asks for; in zeroed memory, so it costs
+// nothing until it is used.
+alignas(64) char g_handler_stack[128 * 1024];
+
 void GiveHandlersAStack() {
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;  // one is there already
-  const size_t size = std::max<size_t>(size_t(SIGSTKSZ), 64 * 1024);
   stack_t stack{};
-  stack.ss_sp = new char[size];  // lives as long as the process
-  stack.ss_size = size;
+  stack.ss_sp = g_handler_stack;
+  stack.ss_size = sizeof g_handler_stack;
   sigaltstack(&stack, nullptr);
 }
 
