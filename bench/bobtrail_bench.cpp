@@ -15,6 +15,9 @@
 #include "machine/machine.h"
 #include "services/heap.h"
 
+// The demo under test, by its own names.
+using namespace bobtrail;
+
 namespace {
 
 struct BenchMachine {

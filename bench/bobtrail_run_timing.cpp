@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   int64_t presented;
   {
     platform::Machine machine(std::move(config));
-    status = platform::RunOnMachine(machine, BobtrailProgram);
+    status = platform::RunOnMachine(machine, bobtrail::BobtrailProgram);
     presented = machine.refreshes_presented();
   }
   if (status != 0 || stopwatch.loop_start_ns < 0 || stopwatch.loop_end_ns < 0) {
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double loop_s = double(stopwatch.loop_end_ns - stopwatch.loop_start_ns) * 1e-9;
-  const double budget_s = double(BOB_STEPS) * STEP_DELAY_MS * 1e-3;
+  const double budget_s = double(bobtrail::BOB_STEPS) * bobtrail::STEP_DELAY_MS * 1e-3;
   std::vector<int64_t> gaps;
   const auto& calls = stopwatch.delay_calls_ns;
   for (size_t i = 1; i < calls.size(); ++i) gaps.push_back(calls[i] - calls[i - 1]);

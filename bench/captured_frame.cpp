@@ -34,7 +34,7 @@ std::vector<Frame> Capture() {
   platform::MachineConfig config = platform::RecordingMachineConfig("wavemesh", clock);
   config.trace = &sink;
   platform::Machine machine(std::move(config));
-  if (platform::RunOnMachine(machine, WavemeshProgram) != 0 || sink.frames.empty()) {
+  if (platform::RunOnMachine(machine, wavemesh::WavemeshProgram) != 0 || sink.frames.empty()) {
     std::fprintf(stderr, "captured_frame: the wavemesh run failed\n");
     std::abort();
   }

@@ -50,7 +50,7 @@ Source Capture(platform::ProgramEntry program, const char* name, int nth) {
     source.width = p.width;
     source.height = p.height;
     source.pixels.assign(p.pixels.begin(), p.pixels.end());
-    source.palette = *p.palette;
+    source.palette = p.palette;
   };
   platform::VirtualClock clock;
   platform::MachineConfig config;
@@ -73,8 +73,8 @@ Source Capture(platform::ProgramEntry program, const char* name, int nth) {
 
 // Pass 100 or so of wavemesh; the last picture of bobtrail, trails and text.
 const Source& Picture(const benchmark::State& state) {
-  static const Source page = Capture(WavemeshProgram, "wavemesh", 100);
-  static const Source picture = Capture(BobtrailProgram, "bobtrail", 0);
+  static const Source page = Capture(wavemesh::WavemeshProgram, "wavemesh", 100);
+  static const Source picture = Capture(bobtrail::BobtrailProgram, "bobtrail", 0);
   return state.range(0) == 640 ? page : picture;
 }
 

@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
       mode = CHAFA_CANVAS_MODE_INDEXED_16;
     }
   }
-  ProgramEntry entry = program == "wavemesh" ? WavemeshProgram : program == "bobtrail" ? BobtrailProgram : nullptr;
+  ProgramEntry entry = program == "wavemesh"   ? wavemesh::WavemeshProgram
+                       : program == "bobtrail" ? bobtrail::BobtrailProgram
+                                               : nullptr;
   if (!entry) {
     std::fprintf(stderr, "unknown program %s\n", program.c_str());
     return 2;
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
     t0 = ThreadCpuMs();
     rgb.resize(picture.pixels.size() * 3);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
-      const Rgb8 c = (*picture.palette)[picture.pixels[i]];
+      const Rgb8 c = picture.palette[picture.pixels[i]];
       rgb[3 * i] = c.r, rgb[3 * i + 1] = c.g, rgb[3 * i + 2] = c.b;
     }
     chafa_canvas_draw_all_pixels(whole, CHAFA_PIXEL_RGB8, rgb.data(), picture.width, picture.height,

@@ -11,6 +11,9 @@
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"
 
+// The demo under test, by its own names.
+using namespace wavemesh;
+
 namespace {
 
 void BM_FrameLoopPass(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "services/end_program.h"
 #include "services/heap.h"
 
+namespace bobtrail {
 namespace {
 
 // One row of the disc per line, column 0 on the left: '#' is inside.
@@ -59,8 +60,10 @@ void MakeBob(uint8_t*& sprite, int16_t& width, int16_t& height) {
   const uint16_t bytes = uint16_t(width * height);
   sprite = heap::Allocate(bytes);
   if (!sprite) {
-    console::WriteErrorLine("bobtrail: cannot allocate the 400-byte bob sprite: the heap has no room");
+    console::WriteErrorLine("cannot allocate the 400-byte bob sprite: the heap has no room");
     platform::EndProgram(1);
   }
   for (uint16_t k = 0; k < bytes; ++k) sprite[k] = uint8_t(BOB_SHAPE[k] << 1);
 }
+
+}  // namespace bobtrail

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+namespace bobtrail {
+
 inline constexpr int16_t BOB_WIDTH = 20;
 inline constexpr int16_t BOB_HEIGHT = 20;
 
@@ -23,3 +25,5 @@ extern const std::array<uint8_t, 400> BOB_SHAPE;
 // says so on standard error and ends the program with exit code 1; since it
 // runs before the display mode is set, the screen is never touched.
 void MakeBob(uint8_t*& sprite, int16_t& width, int16_t& height);
+
+}  // namespace bobtrail

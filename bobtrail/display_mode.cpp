@@ -4,6 +4,8 @@
 
 #include "services/bios_video.h"
 
+namespace bobtrail {
+
 void SetGraphicsMode() { bios::SetVideoMode(bios::kGraphicsMode320x200x256); }
 
 void SetTextMode() { bios::SetVideoMode(bios::kTextMode); }
@@ -33,3 +35,5 @@ void LoadPaletteRamp() {
     bios::SetColorRegister(i, uint8_t(red), uint8_t(green), uint8_t(blue));
   }
 }
+
+}  // namespace bobtrail

@@ -8,6 +8,10 @@
 //                       black; entry 0 keeps the black of the mode switch
 #pragma once
 
+namespace bobtrail {
+
 void SetGraphicsMode();
 void SetTextMode();
 void LoadPaletteRamp();
+
+}  // namespace bobtrail

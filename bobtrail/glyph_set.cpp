@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+namespace bobtrail {
 namespace {
 
 struct GlyphRows {
@@ -96,3 +97,5 @@ const uint8_t* FindGlyph(uint8_t character) {
   const uint8_t g = kGlyphSet.glyph_of_byte[character];
   return g == kNoGlyph ? nullptr : kGlyphSet.pixels[g].data();
 }
+
+}  // namespace bobtrail

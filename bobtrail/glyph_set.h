@@ -6,9 +6,13 @@
 
 #include <cstdint>
 
+namespace bobtrail {
+
 inline constexpr int16_t GLYPH_WIDTH = 5;
 inline constexpr int16_t GLYPH_HEIGHT = 7;
 inline constexpr int GLYPH_COUNT = 40;
 
 // The 35 bytes of the glyph of `character`, or null when it has none.
 const uint8_t* FindGlyph(uint8_t character);
+
+}  // namespace bobtrail

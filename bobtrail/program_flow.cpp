@@ -9,6 +9,8 @@
 #include "services/console.h"
 #include "services/heap.h"
 
+namespace bobtrail {
+
 // Rows 1 to 9 are padded with blanks to 35 characters; a blank draws nothing.
 // clang-format off
 const GreetingRow GREETING_SCRIPT[GREETING_ROWS] = {
@@ -105,3 +107,5 @@ int BobtrailProgram() {
   SetTextMode();
   return 0;
 }
+
+}  // namespace bobtrail

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace bobtrail {
+
 // clang-format off
 inline constexpr int16_t  BOB_STEPS       = 5000;
 inline constexpr int16_t  SECOND_BOB_STEP = 1000;
@@ -72,3 +74,5 @@ void RunAnimation();
 // The program entry: a fresh start (every global reset), the whole run, and
 // exit code 0.
 int BobtrailProgram();
+
+}  // namespace bobtrail

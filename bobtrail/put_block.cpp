@@ -2,6 +2,7 @@
 
 #include "services/bios_video.h"
 
+namespace bobtrail {
 namespace {
 
 // Offset of block row i, column 0, in the display window: the 16-bit
@@ -71,3 +72,5 @@ void PutBlock(const uint8_t* block, int16_t width, int16_t height, int16_t x, in
       break;
   }
 }
+
+}  // namespace bobtrail

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+namespace bobtrail {
+
 // clang-format off
 // Block modes: how a covered frame-buffer byte F combines with its block
 // byte B. Any other value sets F to 0 without reading the block.
@@ -29,3 +31,5 @@ inline constexpr int16_t BLOCK_SUB  = 6;  // (F - B) mod 256, no saturation
 inline constexpr int16_t FRAME_WIDTH = 320;
 
 void PutBlock(const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y, int16_t mode);
+
+}  // namespace bobtrail

@@ -5,6 +5,8 @@
 #include "bobtrail/glyph_set.h"
 #include "bobtrail/put_block.h"
 
+namespace bobtrail {
+
 void WriteText(const char* text, int16_t x, int16_t y, int16_t mode) {
   const auto length = uint16_t(std::strlen(text));
   for (uint16_t i = 0; i < length; ++i) {
@@ -13,3 +15,5 @@ void WriteText(const char* text, int16_t x, int16_t y, int16_t mode) {
     PutBlock(glyph, GLYPH_WIDTH, GLYPH_HEIGHT, int16_t(x + CELL_WIDTH * i), y, mode);
   }
 }
+
+}  // namespace bobtrail

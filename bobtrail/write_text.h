@@ -9,7 +9,11 @@
 
 #include <cstdint>
 
+namespace bobtrail {
+
 inline constexpr int16_t CELL_WIDTH = 6;
 
 // (x, y) is the top-left corner of the first character cell.
 void WriteText(const char* text, int16_t x, int16_t y, int16_t mode);
+
+}  // namespace bobtrail

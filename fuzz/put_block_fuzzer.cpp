@@ -20,6 +20,9 @@
 #include "fuzz/reference_block.h"
 #include "services/bios_video.h"
 
+// The demo under test, by its own names.
+using namespace bobtrail;
+
 namespace {
 
 constexpr int kMaxBlockBytes = 1 << 18;

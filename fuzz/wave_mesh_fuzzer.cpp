@@ -22,6 +22,9 @@
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/wave_mesh.h"
 
+// The demo under test, by its own names.
+using namespace wavemesh;
+
 namespace {
 
 struct Tables {

@@ -19,6 +19,9 @@
 #include "fuzz/reference_block.h"
 #include "services/bios_video.h"
 
+// The demo under test, by its own names.
+using namespace bobtrail;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SetMode320x200Once();
   fuzz::Input in(data, size);

@@ -5,6 +5,7 @@
 #include "services/graph.h"
 #include "wavemesh/wave_mesh.h"
 
+namespace wavemesh {
 namespace {
 
 // Rounds to the nearest integer, halves to even, as a 16-bit screen
@@ -39,3 +40,5 @@ void DrawMesh() {
     graph::Line(p.column, p.row, q.column, q.row);
   }
 }
+
+}  // namespace wavemesh

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace wavemesh {
+
 // clang-format off
 inline constexpr int16_t MESH_COLOR  = 10;
 inline constexpr double  DEPTH_SHEAR = 0.5;
@@ -23,3 +25,5 @@ struct ScreenPoint {
 ScreenPoint ProjectVertex(float x, float y, float z, int16_t maxX, int16_t maxY, float k);
 
 void DrawMesh();
+
+}  // namespace wavemesh

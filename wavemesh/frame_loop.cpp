@@ -6,6 +6,8 @@
 #include "services/retrace.h"
 #include "wavemesh/draw_mesh.h"
 
+namespace wavemesh {
+
 RotationAngles rotationAngles;
 float wavePhase;
 float phaseStep;
@@ -93,3 +95,5 @@ int WavemeshProgram() {
   RunDemo();
   return 0;
 }
+
+}  // namespace wavemesh

@@ -7,6 +7,8 @@
 
 #include "wavemesh/wave_mesh.h"
 
+namespace wavemesh {
+
 // clang-format off
 inline constexpr double  ANGLE_STEP_FIRST  = 6.283185307179586476925 / 180.0;  // 2 degrees
 inline constexpr double  ANGLE_STEP_SECOND = 6.283185307179586476925 / 470.0;
@@ -41,3 +43,5 @@ void RunDemo();
 
 // The program entry: a fresh start (every global zero), RunDemo, exit code 0.
 int WavemeshProgram();
+
+}  // namespace wavemesh

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace wavemesh {
+
 Vertex vertexTable[MAX_VERTICES];
 Edge edgeTable[MAX_EDGES];
 uint16_t vertexCount;
@@ -102,3 +104,5 @@ void ResetWaveMesh() {
   vertexCount = 0;
   edgeCount = 0;
 }
+
+}  // namespace wavemesh

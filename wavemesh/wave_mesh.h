@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace wavemesh {
+
 // clang-format off
 inline constexpr int    MAX_VERTICES  = 2000;
 inline constexpr int    MAX_EDGES     = 2000;
@@ -50,3 +52,5 @@ void RotateMesh(const RotationAngles& angles);
 
 // Clears the tables and counts, as a program start does.
 void ResetWaveMesh();
+
+}  // namespace wavemesh

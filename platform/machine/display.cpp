@@ -7,7 +7,8 @@ OwnedPicture OwnedPicture::From(const Picture& p) {
   out.width = p.width;
   out.height = p.height;
   out.pixels.assign(p.pixels.begin(), p.pixels.end());
-  if (p.palette) out.palette = *p.palette;
+  out.palette = p.palette;
+  out.colors = p.colors;
   return out;
 }
 

@@ -50,7 +50,8 @@ Picture VgaCard::Visible() {
   Picture p;
   p.width = mode_->width;
   p.height = mode_->height;
-  p.palette = &widened_;
+  p.palette = widened_;
+  p.colors = mode_->linear ? 256 : 16;
   if (mode_->linear) {
     p.pixels = std::span<const uint8_t>(window_.data(), size_t(p.width) * size_t(p.height));
   } else if (InGraphics()) {

@@ -4,6 +4,7 @@
 
 #include "machine/machine.h"
 #include "machine/trace.h"
+#include "services/console.h"
 #include "services/end_program.h"
 
 namespace bios {
@@ -13,7 +14,7 @@ void SetVideoMode(uint8_t mode) {
   auto& machine = platform::Machine::Current();
   std::string why;
   if (machine.SwitchMode(mode, why)) return;
-  machine.WriteError(machine.program_name() + ": cannot start the graphics display: " + why + "\n");
+  console::WriteErrorLine("cannot start the graphics display: " + why);
   platform::EndProgram(1);
 }
 

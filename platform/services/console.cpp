@@ -16,9 +16,12 @@ void WriteLine(std::string_view text) {
 }
 
 void WriteErrorLine(std::string_view text) {
-  std::string line(text);
+  platform::Machine& machine = platform::Machine::Current();
+  std::string line = machine.program_name();
+  line += ": ";
+  line += text;
   line += "\n";
-  platform::Machine::Current().WriteError(line);
+  machine.WriteError(line);
 }
 
 void Delay(uint16_t ms) {

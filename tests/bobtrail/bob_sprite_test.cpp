@@ -8,6 +8,7 @@
 #include "services/heap.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
@@ -65,3 +66,4 @@ TEST(MakeBob, AddedOntoZerosThenSubtractedLeavesZerosAgain) {
 }
 
 }  // namespace
+}  // namespace bobtrail

@@ -16,6 +16,8 @@
 #include "machine/trace.h"
 #include "machine/vga_card.h"
 
+namespace bobtrail {
+
 namespace bobtrail_test {
 
 using Window = std::array<uint8_t, platform::kDisplayWindowBytes>;
@@ -79,3 +81,5 @@ struct ScopedMachine {
 };
 
 }  // namespace bobtrail_test
+
+}  // namespace bobtrail

@@ -5,6 +5,7 @@
 #include "machine/palette.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
@@ -49,3 +50,4 @@ TEST(PaletteRamp, SetsEachEntryOnceInAscendingOrderThroughTheBios) {
 }
 
 }  // namespace
+}  // namespace bobtrail

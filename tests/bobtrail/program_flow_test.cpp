@@ -10,6 +10,7 @@
 #include "machine/program.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::BobtrailMachine;
@@ -222,3 +223,4 @@ TEST(BobtrailProgram, WhenTheSpriteCannotBeAllocatedItSaysSoBeforeAnyModeSwitch)
 }
 
 }  // namespace
+}  // namespace bobtrail

@@ -7,6 +7,7 @@
 
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
@@ -133,3 +134,4 @@ TEST(PutBlock, OffsetsWrapModulo65536WithoutClipping) {
 }
 
 }  // namespace
+}  // namespace bobtrail

@@ -8,6 +8,7 @@
 #include "bobtrail/write_text.h"
 #include "tests/bobtrail/bobtrail_machine.h"
 
+namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
@@ -155,3 +156,4 @@ TEST(WriteText, EachAddRaisesTheInkByOneAndAnEmptyStringDrawsNothing) {
 }
 
 }  // namespace
+}  // namespace bobtrail

@@ -28,9 +28,9 @@ TEST(PaletteWidening, LightGreenOfTheSixteenColourMode) {
   platform::VgaCard card;
   ASSERT_TRUE(card.SetMode(platform::kMode640x350x16));
   const platform::Picture picture = card.Visible();
-  ASSERT_NE(picture.palette, nullptr);
-  EXPECT_EQ((*picture.palette)[10], (platform::Rgb8{85, 255, 85}));
-  EXPECT_EQ((*picture.palette)[0], (platform::Rgb8{0, 0, 0}));
+  EXPECT_EQ(picture.colors, 16);
+  EXPECT_EQ(picture.palette[10], (platform::Rgb8{85, 255, 85}));
+  EXPECT_EQ(picture.palette[0], (platform::Rgb8{0, 0, 0}));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class RecordingMachine {
     s.at_ns = clock_.NowNs();
     s.hash = PictureHash(picture.pixels);
     if (keep_pixels_) s.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-    if (picture.palette) s.color10 = (*picture.palette)[10];
+    s.color10 = picture.palette[10];
     return s;
   }
 

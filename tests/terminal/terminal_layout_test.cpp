@@ -77,7 +77,7 @@ TEST(PictureScaler, KeepsOnePixelLinesWhenScalingDown) {
   for (int x = 0; x < 640; ++x) pixels[175 * 640 + size_t(x)] = 1;
   Palette palette{};
   palette[1] = {85, 255, 85};
-  const Picture picture{640, 350, pixels, &palette};
+  const Picture picture{640, 350, pixels, palette, 16};
   PictureScaler scaler;
   std::vector<uint8_t> rgb;
   scaler.Scale(picture, 160, 100, rgb);

@@ -18,6 +18,9 @@
 #include "machine/vga_card.h"
 #include "tests/vgacap/capture_support.h"
 
+// The demo under test, by its own names.
+using namespace bobtrail;
+
 namespace {
 
 using vgacap_test::Fnv1a64;

@@ -15,6 +15,9 @@
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"
 
+// The demo under test, by its own names.
+using namespace wavemesh;
+
 namespace {
 
 using vgacap_test::Fnv1a64;

@@ -10,6 +10,7 @@
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/wave_mesh.h"
 
+namespace wavemesh {
 namespace {
 
 constexpr float kScale = 0.71001565f;  // 349 * 1.3 / 639 as a float
@@ -115,3 +116,4 @@ TEST_F(DrawMeshOnVgaMed, NoEdgesOnlyAsksForTheScreenAndColour) {
 }
 
 }  // namespace
+}  // namespace wavemesh

@@ -18,6 +18,7 @@
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"
 
+namespace wavemesh {
 namespace {
 
 using platform::RetraceStartNs;
@@ -250,3 +251,4 @@ TEST(WavemeshRun, WithoutADisplayItSaysWhyAndEnds) {
 }
 
 }  // namespace
+}  // namespace wavemesh

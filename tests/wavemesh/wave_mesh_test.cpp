@@ -12,6 +12,7 @@
 
 #include "wavemesh/wave_mesh.h"
 
+namespace wavemesh {
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;  // the float nearest 2 pi
@@ -290,3 +291,4 @@ TEST(RotateMesh, NoVerticesInUseNothingTouched) {
 }
 
 }  // namespace
+}  // namespace wavemesh

@@ -41,7 +41,7 @@ class SdlWindowTest : public ::testing::Test {
   }
 
   void PresentWhite() {
-    display_->Present({kWidth, kHeight, pixels_, &palette_}, ++refresh_);
+    display_->Present({kWidth, kHeight, pixels_, palette_, 16}, ++refresh_);
   }
 
   // Polls until the window surface is `w` x `h` pixels (the X server sends

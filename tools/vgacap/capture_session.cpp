@@ -58,14 +58,12 @@ class Session {
   void OnClose(const platform::Picture& last, int64_t refresh);
   void OnShown(const ShownPicture& shown);
   void Fail(const std::string& why);
-  int Colors() const { return machine_->card().mode().linear ? 256 : 16; }
   int Finish();
 
   const Options& options_;
   std::FILE* out_;
   std::FILE* err_;
   Progress progress_;
-  platform::Machine* machine_ = nullptr;
 
   std::optional<OutputFile> gif_file_;
   std::unique_ptr<GifWriter> gif_;
@@ -76,10 +74,10 @@ class Session {
 
   PictureStream stream_{[this](const ShownPicture& shown) { OnShown(shown); }};
   std::optional<platform::OwnedPicture> final_picture_;
-  int final_colors_ = 0;
   std::optional<int64_t> first_refresh_;
   std::string failure_;  // the first write failure during the run
   bool standard_output_taken_ = false;
+  bool out_of_memory_ = false;  // found where no exception may leave
 };
 
 int Session::PrepareOutputs() {
@@ -168,7 +166,7 @@ void Session::OnShown(const ShownPicture& shown) {
 
 void Session::OnPresent(const platform::Picture& picture, int64_t refresh) {
   if (!first_refresh_) first_refresh_ = refresh;
-  stream_.Present(picture, Colors(), refresh);
+  stream_.Present(picture, refresh);
   progress_.Update(refresh - *first_refresh_ + 1, stream_.pictures());
   // A trace that can no longer be written (a reader gone, a full disk)
   // need not wait for the end of the run to say so.
@@ -181,11 +179,9 @@ void Session::OnPresent(const platform::Picture& picture, int64_t refresh) {
 void Session::OnClose(const platform::Picture& last, int64_t refresh) {
   try {
     stream_.Close(refresh);
-    if (final_file_) {
-      final_picture_ = platform::OwnedPicture::From(last);
-      final_colors_ = Colors();
-    }
+    if (final_file_) final_picture_ = platform::OwnedPicture::From(last);
   } catch (const std::bad_alloc&) {
+    out_of_memory_ = true;
     Fail("out of memory");
   }
 }
@@ -229,14 +225,12 @@ int Session::RunAndWrite() {
   bool stopped = false;
   {
     platform::Machine machine(std::move(config));
-    machine_ = &machine;
     try {
       status = platform::RunOnMachine(machine, program->entry);
     } catch (const CaptureFailed&) {
       stopped = true;
     }
   }  // a display left open is closed here, which ends the last picture
-  machine_ = nullptr;
   progress_.Clear();
 
   // An interrupt first: a write it cut short is no failure of its own.
@@ -247,7 +241,7 @@ int Session::RunAndWrite() {
   }
   if (stopped || !failure_.empty()) {
     Say(err_, failure_ + "; nothing written");
-    return kExitWriteFailed;
+    return out_of_memory_ ? kExitOutOfMemory : kExitWriteFailed;
   }
   if (status != 0) {
     Say(err_, options_.program + " ended with exit status " + std::to_string(status) + "; nothing written");
@@ -275,7 +269,7 @@ int Session::Finish() {
   if (final_file_) {
     if (!final_picture_)
       return fail("cannot write " + final_file_->Describe() + ": the program never left graphics mode");
-    if (!WriteIndexedPng(final_file_->stream(), final_picture_->View(), final_colors_, why)) {
+    if (!WriteIndexedPng(final_file_->stream(), final_picture_->View(), final_picture_->colors, why)) {
       if (!final_file_->Finish(why)) return fail(why);
       return fail("cannot write " + final_file_->Describe() + ": " + why);
     }

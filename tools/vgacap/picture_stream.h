@@ -17,7 +17,7 @@ namespace vgacap {
 
 struct ShownPicture {
   const platform::OwnedPicture& picture;
-  int colors;             // palette entries the display mode has: 16 or 256
+  int colors;             // palette entries the display mode has: picture.colors
   int64_t first_refresh;  // retrace that first showed it
   int64_t end_refresh;    // first retrace that no longer showed it
 };
@@ -27,7 +27,7 @@ class PictureStream {
   using Sink = std::function<void(const ShownPicture&)>;
   explicit PictureStream(Sink sink) : sink_(std::move(sink)) {}
 
-  void Present(const platform::Picture& picture, int colors, int64_t refresh);
+  void Present(const platform::Picture& picture, int64_t refresh);
 
   // The display closed at `refresh`: the picture held back ends there.
   void Close(int64_t refresh);
@@ -35,13 +35,12 @@ class PictureStream {
   int64_t pictures() const { return pictures_; }
 
  private:
-  bool SameAsPending(const platform::Picture& picture, int colors) const;
+  bool SameAsPending(const platform::Picture& picture) const;
   void Flush(int64_t end_refresh);
 
   Sink sink_;
   bool holding_ = false;             // a picture is held back
   platform::OwnedPicture pending_;   // its storage is kept for the next one
-  int pending_colors_ = 0;
   int64_t pending_first_ = 0;
   int64_t pictures_ = 0;
 };

@@ -72,7 +72,7 @@ bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int color
   }
   std::vector<png_color> palette(static_cast<size_t>(colors));
   for (int i = 0; i < colors; ++i) {
-    const platform::Rgb8 c = (*picture.palette)[size_t(i)];
+    const platform::Rgb8 c = picture.palette[size_t(i)];
     palette[size_t(i)] = {c.r, c.g, c.b};
   }
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));

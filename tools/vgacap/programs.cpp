@@ -9,8 +9,8 @@ namespace vgacap {
 namespace {
 
 constexpr std::array<KnownProgram, 2> kPrograms = {{
-    {"wavemesh", WavemeshProgram},
-    {"bobtrail", BobtrailProgram},
+    {"wavemesh", wavemesh::WavemeshProgram},
+    {"bobtrail", bobtrail::BobtrailProgram},
 }};
 
 }  // namespace

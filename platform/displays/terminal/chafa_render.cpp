@@ -113,12 +113,12 @@ const Cell& ChafaCellRenderer::FlatCell(uint32_t rgb) {
 
 void ChafaCellRenderer::FindPictureColours(const Picture& picture) {
   picture_colours_.clear();
-  if (mode_ == CHAFA_CANVAS_MODE_FGBG || mode_ == CHAFA_CANVAS_MODE_FGBG_BGFG || !picture.palette) return;
+  if (mode_ == CHAFA_CANVAS_MODE_FGBG || mode_ == CHAFA_CANVAS_MODE_FGBG_BGFG) return;
   bool used[256] = {};
   for (const uint8_t index : picture.pixels) used[index] = true;
   for (int i = 0; i < 256; ++i) {
     if (!used[i]) continue;
-    const Rgb8 c = (*picture.palette)[i];
+    const Rgb8 c = picture.palette[i];
     const uint32_t rgb = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
     if (std::find(picture_colours_.begin(), picture_colours_.end(), rgb) != picture_colours_.end()) continue;
     if (picture_colours_.size() == kMaxSnapColours) {

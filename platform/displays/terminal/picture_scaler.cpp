@@ -16,7 +16,7 @@ void PictureScaler::MakeSpans(int source, int target, std::vector<Span>& spans) 
 
 void PictureScaler::Scale(const Picture& picture, int width, int height, std::vector<uint8_t>& rgb) {
   rgb.resize(size_t(width) * size_t(height) * 3);
-  if (picture.width <= 0 || picture.height <= 0 || !picture.palette || width <= 0 || height <= 0) {
+  if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) {
     std::fill(rgb.begin(), rgb.end(), uint8_t{0});
     return;
   }
@@ -27,7 +27,7 @@ void PictureScaler::Scale(const Picture& picture, int width, int height, std::ve
   target_w_ = width;
   target_h_ = height;
 
-  const Palette& palette = *picture.palette;
+  const Palette& palette = picture.palette;
   // Brightness of each palette entry, green weighted most as the eye does;
   // ties keep the lower index, so equal colours pick consistently.
   uint16_t luma[256];

@@ -60,7 +60,8 @@ class TerminalDisplay final : public Display {
       mailbox_.width = picture.width;
       mailbox_.height = picture.height;
       mailbox_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-      if (picture.palette) mailbox_.palette = *picture.palette;
+      mailbox_.palette = picture.palette;
+      mailbox_.colors = picture.colors;
       mailbox_full_ = true;
     }
     wake_.notify_one();

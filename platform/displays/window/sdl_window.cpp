@@ -8,28 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "displays/scaling/four_three.h"
 #include "displays/scaling/sharp_scale.h"
 
 namespace platform {
 namespace {
-
-// The shape of the picture on screen: 4:3 whatever the pixel grid.
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
 
 // Events are pumped at most this often. bobtrail waits every 3 ms and each
 // wait polls the display; asking the window system that often costs CPU
 // and shows nothing sooner than a refresh would.
 constexpr Uint64 kPumpIntervalMs = 5;
 
-// The largest 4:3 rectangle, to the nearest pixel, centred in the output.
+// The picture's 4:3 rectangle, centred in the output.
 SDL_Rect Letterbox(int out_w, int out_h) {
-  SDL_Rect r{};
-  r.w = std::min(out_w, int((int64_t{out_h} * kAspectWidth * 2 + kAspectHeight) / (2 * kAspectHeight)));
-  r.h = std::min(out_h, int((int64_t{r.w} * kAspectHeight * 2 + kAspectWidth) / (2 * kAspectWidth)));
-  r.x = (out_w - r.w) / 2;
-  r.y = (out_h - r.h) / 2;
-  return r;
+  const FitRect fit = FitFourThree(out_w, out_h);
+  return SDL_Rect{fit.x, fit.y, fit.w, fit.h};
 }
 
 // The window draws on the CPU into SDL's window surface: on X11 a shared
@@ -57,7 +50,7 @@ class SdlWindow final : public Display {
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) desktop_h = mode.h;
     const int n = std::max(1, int(desktop_h * 0.85) / height_);
     const int win_h = n * height_;
-    const int win_w = win_h * kAspectWidth / kAspectHeight;
+    const int win_w = win_h * 4 / 3;
     window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Failed(why);
@@ -70,9 +63,9 @@ class SdlWindow final : public Display {
   }
 
   void Present(const Picture& picture, int64_t /*refresh*/) override {
-    if (picture.width != width_ || picture.height != height_ || !picture.palette) return;
-    if (*picture.palette != palette_) {
-      palette_ = *picture.palette;
+    if (picture.width != width_ || picture.height != height_) return;
+    if (picture.palette != palette_) {
+      palette_ = picture.palette;
       colors_valid_ = false;
     }
     Render(picture.pixels, false);

@@ -3,6 +3,9 @@
 // At every vertical retrace the machine hands the visible picture (palette
 // indices plus the palette of that moment) to one display back end. Back ends
 // know nothing of the card; the card knows nothing of SDL, terminals or files.
+// A Picture carries all a back end needs: its size, its pixels, its palette
+// (as a value, so it can never be missing) and how many of the palette's
+// entries the display mode has.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,8 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::span<const uint8_t> pixels;  // width * height palette indices, row-major
-  const Palette* palette = nullptr;
+  Palette palette{};                // the colour of each index at that moment
+  int colors = 0;                   // entries the display mode has: 16 or 256
 };
 
 // What a graphics mode asks of a display when it is switched on.
@@ -60,9 +64,10 @@ struct OwnedPicture {
   int height = 0;
   std::vector<uint8_t> pixels;
   Palette palette{};
+  int colors = 0;
 
   static OwnedPicture From(const Picture& p);
-  Picture View() const { return {width, height, pixels, &palette}; }
+  Picture View() const { return {width, height, pixels, palette, colors}; }
 };
 
 }  // namespace platform

@@ -5,9 +5,9 @@
 // screen it stands for. The delay returns `ms` milliseconds after the call,
 // to within tens of microseconds on the real clock.
 //
-// WriteErrorLine is for a program that has to give up: the text and a line
-// feed go to standard error, where a shell user sees them apart from the
-// program's ordinary output.
+// WriteErrorLine is for a program that has to give up: the running program's
+// name, ": ", the text and a line feed go to standard error, where a shell
+// user sees them apart from the program's ordinary output.
 #pragma once
 
 #include <cstdint>
