@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
 
   chafa_set_n_threads(1);
   const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
-  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<char**>(env));
+  const ChafaPtr<ChafaTermInfo> owned_info(chafa_term_db_detect(chafa_term_db_get_default(), const_cast<char**>(env)));
+  ChafaTermInfo* info = owned_info.get();
   const CellRect rect = FitPicture(screen_cols, screen_rows);
 
   ChafaCellRenderer chafa_cells(mode);
@@ -149,19 +150,14 @@ int main(int argc, char** argv) {
   HalfBlockRenderer half_block(mode);
   CellScreen half_screen(info, mode);
   half_screen.Reset(rect);
-  ChafaCanvasConfig* whole_config = chafa_canvas_config_new();
-  {
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                          CHAFA_SYMBOL_TAG_DIAGONAL | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_symbol_map_remove_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS |
-                                                             CHAFA_SYMBOL_TAG_UGLY | CHAFA_SYMBOL_TAG_INVERTED));
-    chafa_canvas_config_set_symbol_map(whole_config, symbols);
-    chafa_symbol_map_unref(symbols);
-  }
-  chafa_canvas_config_set_canvas_mode(whole_config, mode);
-  chafa_canvas_config_set_geometry(whole_config, rect.cols, rect.rows);
-  ChafaCanvas* whole = chafa_canvas_new(whole_config);
+  // chafa on whole pictures: its own defaults, with the symbols the display
+  // draws with.
+  const ChafaPtr<ChafaCanvasConfig> whole_config(chafa_canvas_config_new());
+  chafa_canvas_config_set_symbol_map(whole_config.get(), CellSymbols().get());
+  chafa_canvas_config_set_canvas_mode(whole_config.get(), mode);
+  chafa_canvas_config_set_geometry(whole_config.get(), rect.cols, rect.rows);
+  const ChafaPtr<ChafaCanvas> owned_whole(chafa_canvas_new(whole_config.get()));
+  ChafaCanvas* whole = owned_whole.get();
 
   Totals totals[3];
   totals[0].name = "chafa-cells";
@@ -247,8 +243,5 @@ int main(int argc, char** argv) {
   std::printf("chafa-cells rendered %lld cells with chafa (%.0f per update of %d)\n",
               static_cast<long long>(chafa_cells.cells_rendered()), double(chafa_cells.cells_rendered()) / updates,
               rect.cols * rect.rows);
-  chafa_canvas_unref(whole);
-  chafa_canvas_config_unref(whole_config);
-  chafa_term_info_unref(info);
   return 0;
 }

@@ -18,8 +18,6 @@ void AppendArgs(std::string& line, std::initializer_list<int64_t> args) {
 
 }  // namespace
 
-bool Tracing() { return Sink() != nullptr; }
-
 void TraceCall(std::string_view name, std::initializer_list<int64_t> args) {
   TraceSink* sink = Sink();
   if (!sink) return;
@@ -38,8 +36,7 @@ void TraceCall(std::string_view name, std::initializer_list<int64_t> args, int64
   sink->Write(line);
 }
 
-void TraceCallText(std::string_view name, std::initializer_list<int64_t> args, std::string_view text_arg,
-                   std::optional<std::string_view> text_result) {
+void TraceCallText(std::string_view name, std::initializer_list<int64_t> args, std::string_view text_arg) {
   TraceSink* sink = Sink();
   if (!sink) return;
   std::string line(name);
@@ -47,11 +44,6 @@ void TraceCallText(std::string_view name, std::initializer_list<int64_t> args, s
   line += " \"";
   line += text_arg;
   line += '"';
-  if (text_result) {
-    line += " -> \"";
-    line += *text_result;
-    line += '"';
-  }
   sink->Write(line);
 }
 

@@ -102,8 +102,6 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
     return Fail(kHardwareNotDetected);
   }
   s.initialized = true;
-  s.driver = driver;
-  s.mode = mode;
   s.pages = M().card().mode().pages;
   s.active_page = 0;
   s.color = 15;

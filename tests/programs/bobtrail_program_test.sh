@@ -15,21 +15,8 @@
 set -u
 program=$1
 check=$2
-
-if [ "$check" = window ] && [ "${3:-}" != "--inside" ]; then
-  # A random first server number keeps parallel test runs from racing for
-  # the same display; -a still moves on when that one is taken.
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$program" "$check" --inside
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-now_ms() { date +%s%3N; }
+. "$(dirname "$0")/../support/program_test.sh"
+[ "$check" != window ] || in_own_x_server "$@"
 
 prefix="bobtrail: cannot start the graphics display: "
 
@@ -68,15 +55,7 @@ check_no_display() {
 # (give or take rounding). Trails brighten from blue towards white where
 # they cross.
 window_counts() {
-  local tries=0
-  until timeout 10 import -window bobtrail -format %c histogram:info:- >"$work/histogram" 2>"$work/import_err"; do
-    tries=$((tries + 1))
-    if [ "$tries" -ge 30 ]; then
-      cat "$work/import_err"
-      return 1
-    fi
-    sleep 0.1
-  done
+  window_histogram bobtrail "$work/histogram" || return 1
   sed -E 's/^ *([0-9]+): *\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3 \4/' "$work/histogram" |
     awk '{ n = $1; r = int($2 / 257); g = int($3 / 257); b = int($4 / 257)
            if (r == 0 && g == 0 && b == 0) black += n
@@ -143,8 +122,4 @@ case "$check" in
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -8,16 +8,7 @@
 # Usage: wavemesh_no_display_test.sh PATH_TO_WAVEMESH
 set -u
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-now_ms() { date +%s%3N; }
+. "$(dirname "$0")/../support/program_test.sh"
 
 printf 'Graphics error: Graphics hardware not detected\r\nProgram aborted.\r\n' >"$work/expected"
 
@@ -61,8 +52,4 @@ end=$(now_ms)
 [ ! -s "$work/out" ] || fail "SIGINT in the pause: something was printed on standard output"
 echo "SIGINT in the pause: status $status after $((end - start)) ms"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -13,35 +13,8 @@
 set -u
 program=$1
 check=$2
-
-if [ "${3:-}" != "--inside" ]; then
-  # A random first server number keeps parallel test runs from racing for
-  # the same display; -a still moves on when that one is taken.
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$program" "$check" --inside
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-now_ms() { date +%s%3N; }
-
-# Takes the histogram of the window called "wavemesh", retrying while the
-# window is not up yet (it opens after the 3 s pause).
-window_histogram() {
-  local tries=0
-  until import -window wavemesh -format %c histogram:info:- >"$work/histogram" 2>"$work/import_err"; do
-    tries=$((tries + 1))
-    if [ "$tries" -ge 30 ]; then
-      cat "$work/import_err"
-      return 1
-    fi
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/../support/program_test.sh"
+in_own_x_server "$@"
 
 start=$(now_ms)
 "$program" >"$work/out" 2>"$work/err" </dev/null &
@@ -50,7 +23,7 @@ pid=$!
 case "$check" in
   picture)
     sleep 4.5  # the pause, then about 100 of the 301 frames
-    if window_histogram; then
+    if window_histogram wavemesh "$work/histogram"; then
       # Lines: "count: (r,g,b) ..." with 16-bit components. Sharp scaling
       # blends edges of lines only with black, so every colour is black or a
       # shade of (85, 255, 85): r = b, g = 3 r (give or take rounding).
@@ -96,8 +69,4 @@ if [ -s "$work/err" ]; then
   echo "standard error:"
   head -5 "$work/err"
 fi
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

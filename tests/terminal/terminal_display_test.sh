@@ -30,20 +30,7 @@ colour=$2
 check=$3
 name=$(basename "$program")
 here=$(cd "$(dirname "$0")" && pwd)
-
-work=$(mktemp -d)
-sockets=()
-cleanup() {
-  for s in "${sockets[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-now_ms() { date +%s%3N; }
+. "$here/../support/program_test.sh"
 
 # The shell in the pane: it prints a line, notes its terminal modes, then
 # for each run waits for the go file, runs the program, and notes the exit
@@ -71,26 +58,15 @@ EOF
 start() {
   local session=$1 cols=$2 rows=$3 runs=$4
   shift 4
-  local socket="vgademos-term-$$-$session"
-  sockets+=("$socket")
   mkdir -p "$work/$session"
-  tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x "$cols" -y "$rows" \
+  tmux_pane "vgademos-term-$$-$session" "$session" "$cols" "$rows" "$work/$session/bytes" \
     env -u DISPLAY -u WAYLAND_DISPLAY -u VGADEMOS_DISPLAY "$@" bash "$work/pane.sh" "$work/$session" "$program" "$runs"
-  tmux -L "$socket" pipe-pane -o -t "$session" "cat >>'$work/$session/bytes'"
   wait_for "$work/$session/ready" 5000 || fail "$session: the pane's shell did not start"
 }
 tmx() {
   local session=$1
   shift
   tmux -L "vgademos-term-$$-$session" "$@"
-}
-wait_for() {
-  local file=$1 limit_ms=$2 start
-  start=$(now_ms)
-  while [ ! -e "$file" ]; do
-    [ $(($(now_ms) - start)) -lt "$limit_ms" ] || return 1
-    sleep 0.05
-  done
 }
 # The pane's cursor: visible, position, and which screen is on.
 cursor() { tmx "$1" display -p '#{cursor_flag} #{cursor_x},#{cursor_y} alternate=#{alternate_on}'; }
@@ -223,8 +199,4 @@ refused)
   ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -6,14 +6,7 @@
 # Usage: vgacap_program_test.sh PATH_TO_VGACAP
 set -u
 vgacap=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/program_test.sh"
 
 # A run on the real clock lasts about 15 s; it is stopped after one.
 check_signal() {
@@ -47,8 +40,4 @@ status=$?
 [ "$status" -eq 2 ] || fail "no arguments: exit status $status, expected 2"
 grep -q "^usage: vgacap PROGRAM" "$work/usage.err" || fail "no usage on standard error"
 
-if [ "$failures" -eq 0 ]; then
-  echo "vgacap program: all checks passed"
-  exit 0
-fi
-exit 1
+finish

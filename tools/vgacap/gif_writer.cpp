@@ -43,6 +43,8 @@ int64_t Runs(int length, SymbolAt symbol_at) {
   return runs;
 }
 
+}  // namespace
+
 // How the display indices of frames that use the first palette map to the
 // global table: the used ones packed from 0, then one slot for "unchanged".
 struct ColorTable {
@@ -75,6 +77,8 @@ ColorTable PackedTable(const std::array<bool, 256>& used, const platform::Palett
   }
   return t;
 }
+
+namespace {
 
 std::string GifErrorText(int code) {
   const char* text = GifErrorString(code);
@@ -151,13 +155,26 @@ GifWriter::Rect GifWriter::ChangedRect(const platform::OwnedPicture& next, bool 
 
 void GifWriter::KeepFrame(const platform::OwnedPicture& next, int colors, const Rect& rect, bool same_colors,
                           int delay_cs) {
+  const std::array<bool, 256> used = MarkChanged(next, rect, same_colors);
+  const int transparent = frames_.empty() ? -1 : ChooseTransparent(next, rect, colors, used);
+  Frame f;
+  f.rect = rect;
+  f.delay_cs = delay_cs;
+  f.transparent = transparent;
+  f.colors = colors;
+  f.own_palette = colors != first_colors_ || !SamePalette(next.palette, first_palette_, colors);
+  f.palette = next.palette;
+  CopyRect(next, f);
+  frames_.push_back(std::move(f));
+}
+
+std::array<bool, 256> GifWriter::MarkChanged(const platform::OwnedPicture& next, const Rect& rect,
+                                             bool same_colors) {
   const bool first = frames_.empty();
   const int rw = rect.x1 - rect.x0 + 1;
   const int rh = rect.y1 - rect.y0 + 1;
   const uint8_t* src = next.pixels.data();
   const uint8_t* old = canvas_.pixels.data();
-
-  // Which pixels of the rectangle change, and which indices they change to.
   changed_.resize(size_t(rw) * size_t(rh));
   std::array<bool, 256> used{};
   for (int y = 0; y < rh; ++y) {
@@ -170,47 +187,50 @@ void GifWriter::KeepFrame(const platform::OwnedPicture& next, int colors, const 
       if (c) used[src[i]] = true;
     }
   }
-  int transparent = -1;
-  if (!first) {
-    for (int i = 0; i < colors; ++i)
-      if (!used[size_t(i)]) {
-        transparent = i;
-        break;
-      }
-  }
-  if (transparent >= 0) {
-    // Rows are weighed by how often the GIF repeats them: about the same
-    // for every row, so the display rows decide.
-    int64_t opaque_runs = 0;
-    int64_t transparent_runs = 0;
-    for (int y = 0; y < rh; ++y) {
-      const uint8_t* s = src + size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
-      const uint8_t* c = changed_.data() + size_t(y) * size_t(rw);
-      opaque_runs += Runs(rw, [&](int x) { return int(s[x]); });
-      transparent_runs += Runs(rw, [&](int x) { return c[x] ? int(s[x]) : transparent; });
-    }
-    if (transparent_runs >= opaque_runs) transparent = -1;
-  }
+  return used;
+}
 
-  Frame f;
-  f.rect = rect;
-  f.delay_cs = delay_cs;
-  f.transparent = transparent;
-  f.colors = colors;
-  f.own_palette = colors != first_colors_ || !SamePalette(next.palette, first_palette_, colors);
-  f.palette = next.palette;
+int GifWriter::ChooseTransparent(const platform::OwnedPicture& next, const Rect& rect, int colors,
+                                 const std::array<bool, 256>& used) const {
+  // The first index no changed pixel takes can stand for "unchanged".
+  int transparent = -1;
+  for (int i = 0; i < colors; ++i)
+    if (!used[size_t(i)]) {
+      transparent = i;
+      break;
+    }
+  if (transparent < 0) return -1;
+  // Worth it only when it makes longer runs. Rows are weighed by how often
+  // the GIF repeats them: about the same for every row, so the display rows
+  // decide.
+  const int rw = rect.x1 - rect.x0 + 1;
+  const int rh = rect.y1 - rect.y0 + 1;
+  int64_t opaque_runs = 0;
+  int64_t transparent_runs = 0;
+  for (int y = 0; y < rh; ++y) {
+    const uint8_t* s = next.pixels.data() + size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
+    const uint8_t* c = changed_.data() + size_t(y) * size_t(rw);
+    opaque_runs += Runs(rw, [&](int x) { return int(s[x]); });
+    transparent_runs += Runs(rw, [&](int x) { return c[x] ? int(s[x]) : transparent; });
+  }
+  return transparent_runs >= opaque_runs ? -1 : transparent;
+}
+
+void GifWriter::CopyRect(const platform::OwnedPicture& next, Frame& f) const {
+  const Rect& rect = f.rect;
+  const int rw = rect.x1 - rect.x0 + 1;
+  const int rh = rect.y1 - rect.y0 + 1;
   f.pixels.resize(size_t(rw) * size_t(rh));
   for (int y = 0; y < rh; ++y) {
-    const uint8_t* s = src + size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
+    const uint8_t* s = next.pixels.data() + size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
     uint8_t* d = f.pixels.data() + size_t(y) * size_t(rw);
-    if (transparent < 0) {
+    if (f.transparent < 0) {
       std::memcpy(d, s, size_t(rw));
     } else {
       const uint8_t* c = changed_.data() + size_t(y) * size_t(rw);
-      for (int x = 0; x < rw; ++x) d[x] = c[x] ? s[x] : uint8_t(transparent);
+      for (int x = 0; x < rw; ++x) d[x] = c[x] ? s[x] : uint8_t(f.transparent);
     }
   }
-  frames_.push_back(std::move(f));
 }
 
 bool GifWriter::Finish(std::string& why) {
@@ -236,11 +256,47 @@ bool GifWriter::Finish(std::string& why) {
   return ok && !sink.error;
 }
 
+namespace {
+
+bool Failed(GifFileType* gif, const char* what, std::string& why) {
+  why = std::string("GIF ") + what + " failed: " + GifErrorText(gif->Error);
+  return false;
+}
+
+// The screen descriptor with the global table, and the extension that makes
+// the animation loop forever, as shared animations do.
+bool PutLoopingScreen(GifFileType* gif, int width, int height, const ColorTable& table, std::string& why) {
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* global = GifMakeMapObject(table.size, table.entries.data());
+  const int put_screen = EGifPutScreenDesc(gif, width, height, 8, 0, global);
+  GifFreeMapObject(global);
+  if (put_screen != GIF_OK) return Failed(gif, "header", why);
+  static const char kApplication[] = "NETSCAPE2.0";
+  static const GifByteType kLoop[] = {1, 0, 0};
+  if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+      EGifPutExtensionBlock(gif, 11, kApplication) != GIF_OK || EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
+      EGifPutExtensionTrailer(gif) != GIF_OK) {
+    return Failed(gif, "loop extension", why);
+  }
+  return true;
+}
+
+bool PutFrameControl(GifFileType* gif, int delay_cs, int transparent, std::string& why) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = delay_cs;
+  control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK)
+    return Failed(gif, "frame control", why);
+  return true;
+}
+
+}  // namespace
+
 bool GifWriter::Encode(GifFileType* gif, std::string& why) {
-  const auto failed = [&](const char* what) {
-    why = std::string("GIF ") + what + " failed: " + GifErrorText(gif->Error);
-    return false;
-  };
   // The colours in use, over the frames that use the first palette. A
   // frame's "unchanged" index is no use of that colour.
   std::array<bool, 256> used{};
@@ -255,80 +311,66 @@ bool GifWriter::Encode(GifFileType* gif, std::string& why) {
   std::vector<int> first_gif_row(size_t(height_) + 1, int(row_sources.size()));
   for (size_t g = row_sources.size(); g-- > 0;) first_gif_row[size_t(row_sources[g])] = int(g);
 
-  EGifSetGifVersion(gif, true);
-  ColorMapObject* global = GifMakeMapObject(table.size, table.entries.data());
-  const int put_screen = EGifPutScreenDesc(gif, width_, int(row_sources.size()), 8, 0, global);
-  GifFreeMapObject(global);
-  if (put_screen != GIF_OK) return failed("header");
-  // Loop forever, as shared animations do.
-  static const char kApplication[] = "NETSCAPE2.0";
-  static const GifByteType kLoop[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-      EGifPutExtensionBlock(gif, 11, kApplication) != GIF_OK || EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
-      EGifPutExtensionTrailer(gif) != GIF_OK) {
-    return failed("loop extension");
-  }
-
+  if (!PutLoopingScreen(gif, width_, int(row_sources.size()), table, why)) return false;
   std::vector<uint8_t> out;
-  for (const Frame& f : frames_) {
-    const int rw = f.rect.x1 - f.rect.x0 + 1;
-    const int gy0 = first_gif_row[size_t(f.rect.y0)];
-    const int gy1 = first_gif_row[size_t(f.rect.y1) + 1];
-    // Frames of the first palette use the packed table; a frame of its own
-    // palette keeps its indices and brings its own table.
-    std::array<uint8_t, 256> map{};
-    int transparent = f.transparent;
-    if (f.own_palette) {
-      for (int i = 0; i < 256; ++i) map[size_t(i)] = uint8_t(i);
-    } else {
-      map = table.map;
-      if (transparent >= 0) {
-        if (table.transparent >= 0) {
-          map[size_t(transparent)] = uint8_t(table.transparent);
-          transparent = table.transparent;
-        } else {
-          transparent = table.map[size_t(transparent)];
-        }
+  for (const Frame& f : frames_)
+    if (!PutFrame(gif, f, table, row_sources, first_gif_row, out, why)) return false;
+  return true;
+}
+
+bool GifWriter::PutFrame(GifFileType* gif, const Frame& f, const ColorTable& table,
+                         const std::vector<int>& row_sources, const std::vector<int>& first_gif_row,
+                         std::vector<uint8_t>& out, std::string& why) const {
+  const int rw = f.rect.x1 - f.rect.x0 + 1;
+  const int gy0 = first_gif_row[size_t(f.rect.y0)];
+  const int gy1 = first_gif_row[size_t(f.rect.y1) + 1];
+  // Frames of the first palette use the packed table; a frame of its own
+  // palette keeps its indices and brings its own table.
+  std::array<uint8_t, 256> map{};
+  int transparent = f.transparent;
+  if (f.own_palette) {
+    for (int i = 0; i < 256; ++i) map[size_t(i)] = uint8_t(i);
+  } else {
+    map = table.map;
+    if (transparent >= 0) {
+      if (table.transparent >= 0) {
+        map[size_t(transparent)] = uint8_t(table.transparent);
+        transparent = table.transparent;
+      } else {
+        transparent = table.map[size_t(transparent)];
       }
     }
-    out.resize(size_t(rw) * size_t(gy1 - gy0));
-    uint8_t* d = out.data();
-    for (int g = gy0; g < gy1; ++g, d += rw) {
-      const uint8_t* s = f.pixels.data() + size_t(row_sources[size_t(g)] - f.rect.y0) * size_t(rw);
-      for (int x = 0; x < rw; ++x) d[x] = map[s[x]];
-    }
-
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = f.delay_cs;
-    control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) return failed("frame control");
-
-    ColorMapObject* local = nullptr;
-    if (f.own_palette) {
-      std::vector<GifColorType> entries(static_cast<size_t>(f.colors));
-      for (int i = 0; i < f.colors; ++i) {
-        const platform::Rgb8 c = f.palette[size_t(i)];
-        entries[size_t(i)] = {c.r, c.g, c.b};
-      }
-      local = GifMakeMapObject(f.colors, entries.data());
-    }
-    const int put = EGifPutImageDesc(gif, f.rect.x0, gy0, rw, gy1 - gy0, false, local);
-    if (local) GifFreeMapObject(local);
-    if (put != GIF_OK) return failed("frame header");
-    const int line = EGifPutLine(gif, out.data(), int(out.size()));
-    // giflib keeps its own copy of a frame's colour table and, in the
-    // version Debian ships, never frees it; the frame is complete, so free
-    // it here (and clear it, so a giflib that does free it finds nothing).
-    if (gif->Image.ColorMap) {
-      GifFreeMapObject(gif->Image.ColorMap);
-      gif->Image.ColorMap = nullptr;
-    }
-    if (line != GIF_OK) return failed("frame");
   }
+  // The rectangle's display rows, repeated as the GIF's rows repeat them.
+  out.resize(size_t(rw) * size_t(gy1 - gy0));
+  uint8_t* d = out.data();
+  for (int g = gy0; g < gy1; ++g, d += rw) {
+    const uint8_t* s = f.pixels.data() + size_t(row_sources[size_t(g)] - f.rect.y0) * size_t(rw);
+    for (int x = 0; x < rw; ++x) d[x] = map[s[x]];
+  }
+
+  if (!PutFrameControl(gif, f.delay_cs, transparent, why)) return false;
+  ColorMapObject* local = nullptr;
+  if (f.own_palette) {
+    std::vector<GifColorType> entries(static_cast<size_t>(f.colors));
+    for (int i = 0; i < f.colors; ++i) {
+      const platform::Rgb8 c = f.palette[size_t(i)];
+      entries[size_t(i)] = {c.r, c.g, c.b};
+    }
+    local = GifMakeMapObject(f.colors, entries.data());
+  }
+  const int put = EGifPutImageDesc(gif, f.rect.x0, gy0, rw, gy1 - gy0, false, local);
+  if (local) GifFreeMapObject(local);
+  if (put != GIF_OK) return Failed(gif, "frame header", why);
+  const int line = EGifPutLine(gif, out.data(), int(out.size()));
+  // giflib keeps its own copy of a frame's colour table and, in the
+  // version Debian ships, never frees it; the frame is complete, so free
+  // it here (and clear it, so a giflib that does free it finds nothing).
+  if (gif->Image.ColorMap) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
+  if (line != GIF_OK) return Failed(gif, "frame", why);
   return true;
 }
 

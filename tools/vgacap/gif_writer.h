@@ -20,6 +20,7 @@
 // the delays show the run's true pace).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,6 +33,8 @@
 struct GifFileType;
 
 namespace vgacap {
+
+struct ColorTable;
 
 class GifWriter {
  public:
@@ -61,8 +64,19 @@ class GifWriter {
   };
 
   Rect ChangedRect(const platform::OwnedPicture& next, bool same_colors) const;
+  // Keeping a frame: which pixels of its rectangle change (into changed_;
+  // returns the indices they change to), whether an index to spare for
+  // "unchanged" makes the rectangle pack better, and the rectangle's pixels.
   void KeepFrame(const platform::OwnedPicture& next, int colors, const Rect& rect, bool same_colors, int delay_cs);
+  std::array<bool, 256> MarkChanged(const platform::OwnedPicture& next, const Rect& rect, bool same_colors);
+  int ChooseTransparent(const platform::OwnedPicture& next, const Rect& rect, int colors,
+                        const std::array<bool, 256>& used) const;
+  void CopyRect(const platform::OwnedPicture& next, Frame& f) const;
+  // Encoding, once the colours in use are known: the screen and global
+  // table, then each frame with its rows repeated for the aspect.
   bool Encode(GifFileType* gif, std::string& why);
+  bool PutFrame(GifFileType* gif, const Frame& f, const ColorTable& table, const std::vector<int>& row_sources,
+                const std::vector<int>& first_gif_row, std::vector<uint8_t>& out, std::string& why) const;
 
   std::FILE* out_;
   Aspect aspect_;

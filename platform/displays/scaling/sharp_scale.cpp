@@ -95,8 +95,17 @@ std::span<const PixelRect> SharpScaler::Draw(std::span<const uint8_t> indices, c
   const bool full = !drawn_ || std::memcmp(colors, last_colors_, sizeof last_colors_) != 0;
   std::memcpy(last_colors_, colors, sizeof last_colors_);
   last_indices_.resize(w * size_t(source_h_));
+  const bool any = ScaleChangedRows(indices, full);
+  drawn_ = true;
+  if (!any) return rects_;
+  DrawOutputRows(out, out_pitch_bytes);
+  MergeManyRects();
+  return rects_;
+}
 
+bool SharpScaler::ScaleChangedRows(std::span<const uint8_t> indices, bool full) {
   // Which source rows changed, and where: those parts are scaled again.
+  const size_t w = size_t(source_w_);
   bool any = false;
   for (int y = 0; y < source_h_; ++y) {
     const uint8_t* row = indices.data() + size_t(y) * w;
@@ -118,78 +127,79 @@ std::span<const PixelRect> SharpScaler::Draw(std::span<const uint8_t> indices, c
       any = true;
     }
   }
-  drawn_ = true;
-  if (!any) return rects_;
+  return any;
+}
 
+void SharpScaler::DrawOutputRows(uint32_t* out, size_t out_pitch_bytes) {
   // Output rows repeat or blend the scaled source rows; consecutive changed
-  // rows are reported as one rectangle.
+  // rows are reported as one rectangle, as wide as all of their changes.
   PixelRect band{};
-  auto close_band = [&] {
-    if (band.h > 0) rects_.push_back(band);
-    band = {};
-  };
   Span band_span;
+  auto close_band = [&] {
+    if (band.h == 0) return;
+    band.x = band_span.lo;
+    band.w = band_span.hi - band_span.lo + 1;
+    rects_.push_back(band);
+    band = {};
+    band_span = {};
+  };
   for (int r = 0; r < out_h_; ++r) {
     const ScaleTap t = y_taps_[size_t(r)];
     Span span = dirty_[size_t(t.first)];
     if (t.weight > 0) span.Add(dirty_[size_t(t.first) + 1]);
     if (span.empty()) {
-      if (band.h > 0) {
-        band.x = band_span.lo;
-        band.w = band_span.hi - band_span.lo + 1;
-        close_band();
-        band_span = {};
-      }
+      close_band();
       continue;
     }
     auto* dest = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + size_t(r) * out_pitch_bytes);
-    const uint32_t* a = scaled_rows_.data() + size_t(t.first) * size_t(out_w_);
-    if (t.weight == 0) {
-      std::memcpy(dest + span.lo, a + span.lo, size_t(span.hi - span.lo + 1) * sizeof(uint32_t));
-    } else {
-      // Where the column is one source pixel, the scaled rows hold exact
-      // colours and one blend suffices; where it blends two, the four
-      // source pixels are blended at once.
-      const uint32_t* b = a + out_w_;
-      const uint8_t* top = last_indices_.data() + size_t(t.first) * w;
-      const uint8_t* bottom = top + w;
-      const auto wy = uint32_t(t.weight);
-      for (int j = span.lo; j <= span.hi; ++j) {
-        const ScaleTap tx = x_taps_[size_t(j)];
-        if (a[j] == b[j]) {
-          dest[j] = a[j];
-        } else if (tx.weight == 0) {
-          dest[j] = BlendPixels(a[j], b[j], wy);
-        } else {
-          const int x = tx.first;
-          dest[j] = BlendPixels2D(last_colors_[top[x]], last_colors_[top[x + 1]], last_colors_[bottom[x]],
-                                  last_colors_[bottom[x + 1]], uint32_t(tx.weight), wy);
-        }
-      }
-    }
+    DrawOutputRow(t, span, dest);
     if (band.h == 0) band.y = r;
     ++band.h;
     band_span.Add(span);
   }
-  if (band.h > 0) {
-    band.x = band_span.lo;
-    band.w = band_span.hi - band_span.lo + 1;
-    close_band();
-  }
+  close_band();
+}
 
+void SharpScaler::DrawOutputRow(const ScaleTap& t, const Span& span, uint32_t* dest) const {
+  const uint32_t* a = scaled_rows_.data() + size_t(t.first) * size_t(out_w_);
+  if (t.weight == 0) {
+    std::memcpy(dest + span.lo, a + span.lo, size_t(span.hi - span.lo + 1) * sizeof(uint32_t));
+    return;
+  }
+  // Where the column is one source pixel, the scaled rows hold exact
+  // colours and one blend suffices; where it blends two, the four source
+  // pixels are blended at once.
+  const size_t w = size_t(source_w_);
+  const uint32_t* b = a + out_w_;
+  const uint8_t* top = last_indices_.data() + size_t(t.first) * w;
+  const uint8_t* bottom = top + w;
+  const auto wy = uint32_t(t.weight);
+  for (int j = span.lo; j <= span.hi; ++j) {
+    const ScaleTap tx = x_taps_[size_t(j)];
+    if (a[j] == b[j]) {
+      dest[j] = a[j];
+    } else if (tx.weight == 0) {
+      dest[j] = BlendPixels(a[j], b[j], wy);
+    } else {
+      const int x = tx.first;
+      dest[j] = BlendPixels2D(last_colors_[top[x]], last_colors_[top[x + 1]], last_colors_[bottom[x]],
+                              last_colors_[bottom[x + 1]], uint32_t(tx.weight), wy);
+    }
+  }
+}
+
+void SharpScaler::MergeManyRects() {
   // Many small rectangles cost more to send than their bounding box.
   constexpr size_t kMaxRects = 16;
-  if (rects_.size() > kMaxRects) {
-    int x0 = out_w_, y0 = out_h_, x1 = 0, y1 = 0;
-    for (const PixelRect& rc : rects_) {
-      x0 = std::min(x0, rc.x);
-      y0 = std::min(y0, rc.y);
-      x1 = std::max(x1, rc.x + rc.w);
-      y1 = std::max(y1, rc.y + rc.h);
-    }
-    rects_.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
+  if (rects_.size() <= kMaxRects) return;
+  int x0 = out_w_, y0 = out_h_, x1 = 0, y1 = 0;
+  for (const PixelRect& rc : rects_) {
+    x0 = std::min(x0, rc.x);
+    y0 = std::min(y0, rc.y);
+    x1 = std::max(x1, rc.x + rc.w);
+    y1 = std::max(y1, rc.y + rc.h);
   }
-  return rects_;
+  rects_.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
 }
 
 }  // namespace platform

@@ -6,13 +6,13 @@
 namespace platform::terminal {
 namespace {
 
-ChafaCanvasConfig* NewConfig(ChafaCanvasMode mode) {
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_canvas_mode(config, mode);
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
-  chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
+ChafaPtr<ChafaCanvasConfig> NewConfig(ChafaCanvasMode mode) {
+  ChafaPtr<ChafaCanvasConfig> config(chafa_canvas_config_new());
+  chafa_canvas_config_set_canvas_mode(config.get(), mode);
+  chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
+  chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_color_extractor(config.get(), CHAFA_COLOR_EXTRACTOR_AVERAGE);
+  chafa_canvas_config_set_color_space(config.get(), CHAFA_COLOR_SPACE_RGB);
   return config;
 }
 
@@ -46,35 +46,33 @@ uint32_t PaletteRgb(int index) {
 
 }  // namespace
 
-ChafaCellRenderer::ChafaCellRenderer(ChafaCanvasMode mode) : mode_(mode) {
-  config_ = NewConfig(mode);
+ChafaPtr<ChafaSymbolMap> CellSymbols() {
   // Block elements for areas and edges, box-drawing lines and diagonals for
   // thin lines, space for flat colour. Wide, ambiguous-width and inverted
   // symbols stay out: they shift or swap cells on some terminals and fonts.
-  ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                        CHAFA_SYMBOL_TAG_DIAGONAL | CHAFA_SYMBOL_TAG_SPACE));
-  chafa_symbol_map_remove_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS |
-                                                           CHAFA_SYMBOL_TAG_UGLY | CHAFA_SYMBOL_TAG_INVERTED));
-  chafa_canvas_config_set_symbol_map(config_, symbols);
-  chafa_symbol_map_unref(symbols);
-  chafa_canvas_config_set_work_factor(config_, 0.5f);
+  ChafaPtr<ChafaSymbolMap> symbols(chafa_symbol_map_new());
+  chafa_symbol_map_add_by_tags(symbols.get(), ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                                              CHAFA_SYMBOL_TAG_DIAGONAL | CHAFA_SYMBOL_TAG_SPACE));
+  chafa_symbol_map_remove_by_tags(symbols.get(), ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS |
+                                                                 CHAFA_SYMBOL_TAG_UGLY | CHAFA_SYMBOL_TAG_INVERTED));
+  return symbols;
 }
 
-ChafaCellRenderer::~ChafaCellRenderer() {
-  for (ChafaCanvas* canvas : canvases_)
-    if (canvas) chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config_);
+ChafaCellRenderer::ChafaCellRenderer(ChafaCanvasMode mode) : mode_(mode), config_(NewConfig(mode)) {
+  chafa_canvas_config_set_symbol_map(config_.get(), CellSymbols().get());
+  chafa_canvas_config_set_work_factor(config_.get(), 0.5f);
 }
+
+ChafaCellRenderer::~ChafaCellRenderer() = default;
 
 ChafaCanvas* ChafaCellRenderer::CanvasOfWidth(int cols) {
-  if (canvases_.size() <= size_t(cols)) canvases_.resize(size_t(cols) + 1, nullptr);
-  ChafaCanvas*& canvas = canvases_[size_t(cols)];
+  if (canvases_.size() <= size_t(cols)) canvases_.resize(size_t(cols) + 1);
+  ChafaPtr<ChafaCanvas>& canvas = canvases_[size_t(cols)];
   if (!canvas) {
-    chafa_canvas_config_set_geometry(config_, cols, 1);
-    canvas = chafa_canvas_new(config_);
+    chafa_canvas_config_set_geometry(config_.get(), cols, 1);
+    canvas.reset(chafa_canvas_new(config_.get()));
   }
-  return canvas;
+  return canvas.get();
 }
 
 bool ChafaCellRenderer::CellChanged(int row, int col) const {
@@ -221,17 +219,41 @@ void ChafaPixelRenderer::SendBand(int first_row, int rows, int first_col, int co
   }
   // A canvas of the band's size each time: bands come in every size, and a
   // canvas holds a buffer of its pixels.
-  ChafaCanvasConfig* config = NewConfig(CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_pixel_mode(config, mode_);
-  chafa_canvas_config_set_geometry(config, cols, rows);
-  chafa_canvas_config_set_cell_geometry(config, cell_w_, cell_h_);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width, height, gint(width * 4));
-  GString* image = chafa_canvas_print(canvas, info_);
+  const ChafaPtr<ChafaCanvasConfig> config = NewConfig(CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(config.get(), mode_);
+  chafa_canvas_config_set_geometry(config.get(), cols, rows);
+  chafa_canvas_config_set_cell_geometry(config.get(), cell_w_, cell_h_);
+  const ChafaPtr<ChafaCanvas> canvas(chafa_canvas_new(config.get()));
+  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width, height,
+                               gint(width * 4));
+  GString* image = chafa_canvas_print(canvas.get(), info_);
   out.append(image->str, image->len);
   g_string_free(image, TRUE);
-  chafa_canvas_unref(canvas);
+}
+
+bool ChafaPixelRenderer::ChangedColumns(int row, int& first, int& end) const {
+  first = rect_.cols;
+  end = 0;
+  if (!have_previous_) {
+    first = 0;
+    end = rect_.cols;
+    return true;
+  }
+  const size_t stride = size_t(rect_.cols) * size_t(cell_w_) * 3;
+  for (int y = 0; y < cell_h_; ++y) {
+    const size_t line = (size_t(row) * size_t(cell_h_) + size_t(y)) * stride;
+    const uint8_t* now = rgb_.data() + line;
+    const uint8_t* before = previous_rgb_.data() + line;
+    for (int c = 0; c < rect_.cols; ++c) {
+      if (c >= first && c < end) continue;
+      const size_t at = size_t(c) * size_t(cell_w_) * 3;
+      if (std::memcmp(now + at, before + at, size_t(cell_w_) * 3) != 0) {
+        first = std::min(first, c);
+        end = std::max(end, c + 1);
+      }
+    }
+  }
+  return first < end;
 }
 
 int ChafaPixelRenderer::Render(const Picture& picture, const CellRect& rect, std::string& out) {
@@ -239,43 +261,17 @@ int ChafaPixelRenderer::Render(const Picture& picture, const CellRect& rect, std
     rect_ = rect;
     have_previous_ = false;
   }
-  const int width = rect_.cols * cell_w_;
-  scaler_.Scale(picture, width, rect_.rows * cell_h_, rgb_);
-  const size_t stride = size_t(width) * 3;
-  // The changed cells of a row, as columns [first, end); empty when none.
-  auto changed = [&](int row, int& first, int& end) {
-    first = rect_.cols;
-    end = 0;
-    if (!have_previous_) {
-      first = 0;
-      end = rect_.cols;
-      return true;
-    }
-    for (int y = 0; y < cell_h_; ++y) {
-      const size_t line = (size_t(row) * size_t(cell_h_) + size_t(y)) * stride;
-      const uint8_t* now = rgb_.data() + line;
-      const uint8_t* before = previous_rgb_.data() + line;
-      for (int c = 0; c < rect_.cols; ++c) {
-        if (c >= first && c < end) continue;
-        const size_t at = size_t(c) * size_t(cell_w_) * 3;
-        if (std::memcmp(now + at, before + at, size_t(cell_w_) * 3) != 0) {
-          first = std::min(first, c);
-          end = std::max(end, c + 1);
-        }
-      }
-    }
-    return first < end;
-  };
+  scaler_.Scale(picture, rect_.cols * cell_w_, rect_.rows * cell_h_, rgb_);
   const bool one_row_each = mode_ == CHAFA_PIXEL_MODE_KITTY;
   int sent = 0;
   int first = 0, end = 0;
   for (int row = 0; row < rect_.rows;) {
-    if (!changed(row, first, end)) {
+    if (!ChangedColumns(row, first, end)) {
       ++row;
       continue;
     }
     int last = row + 1, f = 0, e = 0;
-    while (!one_row_each && last < rect_.rows && changed(last, f, e)) {
+    while (!one_row_each && last < rect_.rows && ChangedColumns(last, f, e)) {
       first = std::min(first, f);
       end = std::max(end, e);
       ++last;

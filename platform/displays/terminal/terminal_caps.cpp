@@ -32,13 +32,13 @@ bool DetectTerminalCaps(char** envp, TerminalCaps& caps, std::string& why) {
     why = "TERM=dumb cannot place text on the screen";
     return false;
   }
-  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp);
+  ChafaPtr<ChafaTermInfo> owned(chafa_term_db_detect(chafa_term_db_get_default(), envp));
+  ChafaTermInfo* info = owned.get();
   if (!info) {
     why = "the terminal database knows nothing of TERM=" + std::string(term);
     return false;
   }
   if (!chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_CURSOR_TO_POS)) {
-    chafa_term_info_unref(info);
     why = "TERM=" + std::string(term) + " cannot move the cursor";
     return false;
   }
@@ -61,19 +61,8 @@ bool DetectTerminalCaps(char** envp, TerminalCaps& caps, std::string& why) {
     else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
       caps.pixels = PixelProtocol::kSixel;
   }
-  caps.info = info;
+  caps.info = std::move(owned);
   return true;
-}
-
-const char* CanvasModeName(ChafaCanvasMode mode) {
-  switch (mode) {
-    case CHAFA_CANVAS_MODE_TRUECOLOR: return "truecolor";
-    case CHAFA_CANVAS_MODE_INDEXED_256: return "256";
-    case CHAFA_CANVAS_MODE_INDEXED_240: return "240";
-    case CHAFA_CANVAS_MODE_INDEXED_16: return "16";
-    case CHAFA_CANVAS_MODE_INDEXED_8: return "8";
-    default: return "no colour";
-  }
 }
 
 }  // namespace platform::terminal

@@ -39,12 +39,9 @@ constexpr int kWriteSliceMs = 20;
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(std::unique_ptr<terminal::Tty> tty, terminal::TerminalCaps caps)
-      : tty_(std::move(tty)), caps_(caps), screen_(caps.info, caps.canvas_mode) {}
+      : tty_(std::move(tty)), caps_(std::move(caps)), screen_(caps_.info.get(), caps_.canvas_mode) {}
 
-  ~TerminalDisplay() override {
-    Stop();
-    chafa_term_info_unref(caps_.info);
-  }
+  ~TerminalDisplay() override { Stop(); }
 
   void Start() {
     // Kitty keeps images apart from the text; drop them with the screen.
@@ -98,7 +95,7 @@ class TerminalDisplay final : public Display {
     if (pixels) {
       const int cell_w = size.width_px / size.cols, cell_h = size.height_px / size.rows;
       pixel_renderer_ = std::make_unique<terminal::ChafaPixelRenderer>(
-          caps_.pixels == PixelProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS, caps_.info,
+          caps_.pixels == PixelProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS, caps_.info.get(),
           cell_w, cell_h);
     } else {
       pixel_renderer_.reset();
@@ -191,13 +188,9 @@ std::unique_ptr<Display> OpenTerminalDisplay(const DisplayRequest& /*request*/, 
   terminal::TerminalCaps caps;
   if (!terminal::DetectTerminalCaps(environ, caps, why)) return nullptr;
   std::unique_ptr<terminal::Tty> tty = terminal::Tty::Open(why);
-  if (!tty) {
-    chafa_term_info_unref(caps.info);
-    return nullptr;
-  }
+  if (!tty) return nullptr;
   const terminal::TtySize size = tty->Size();
   if (size.cols < terminal::kMinScreenCols || size.rows < terminal::kMinScreenRows) {
-    chafa_term_info_unref(caps.info);
     why = "the terminal is " + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
           " cells, smaller than " + std::to_string(terminal::kMinScreenCols) + " x " +
           std::to_string(terminal::kMinScreenRows);
@@ -206,7 +199,7 @@ std::unique_ptr<Display> OpenTerminalDisplay(const DisplayRequest& /*request*/, 
   // What the program wrote before graphics start-up belongs on the normal
   // screen, ahead of the switch.
   std::fflush(stdout);
-  auto display = std::make_unique<TerminalDisplay>(std::move(tty), caps);
+  auto display = std::make_unique<TerminalDisplay>(std::move(tty), std::move(caps));
   display->Start();
   return display;
 }

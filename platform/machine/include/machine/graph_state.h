@@ -13,8 +13,6 @@ struct GraphState {
   bool vga_driver_registered = false;  // RegisterBGIdriver saw the built-in driver
   bool initialized = false;            // InitGraph succeeded and no RestoreCrtMode since
   int16_t result = 0;                  // what GraphResult gives next
-  int16_t driver = 0;                  // driver and mode in force while initialized
-  int16_t mode = 0;
   int pages = 0;                       // pages of the mode in force
   int active_page = 0;                 // where drawing goes
   uint8_t color = 15;                  // drawing colour, 0..15

@@ -54,7 +54,6 @@ class Machine {
   VgaCard& card() { return card_; }
   GraphState& graph() { return graph_; }
   TraceSink* trace() const { return config_.trace; }
-  bool fail_allocations() const { return config_.fail_allocations; }
 
   void WriteConsole(std::string_view text);
   void WriteError(std::string_view text);

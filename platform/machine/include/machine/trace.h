@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,13 +18,10 @@ class TraceSink {
   virtual void Write(std::string_view line) = 0;  // without a line end
 };
 
-bool Tracing();
-
 void TraceCall(std::string_view name, std::initializer_list<int64_t> args);
 void TraceCall(std::string_view name, std::initializer_list<int64_t> args, int64_t result);
-// A call with a string argument or result, written in double quotes.
-void TraceCallText(std::string_view name, std::initializer_list<int64_t> args, std::string_view text_arg,
-                   std::optional<std::string_view> text_result = std::nullopt);
+// A call with a string argument, written in double quotes.
+void TraceCallText(std::string_view name, std::initializer_list<int64_t> args, std::string_view text_arg);
 // A call that returns a string.
 void TraceCallReturningText(std::string_view name, std::initializer_list<int64_t> args, std::string_view result);
 

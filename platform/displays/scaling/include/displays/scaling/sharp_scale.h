@@ -86,9 +86,6 @@ class SharpScaler {
   std::span<const uint8_t> last_indices() const { return last_indices_; }
   bool has_picture() const { return !last_indices_.empty(); }
 
-  int out_width() const { return out_w_; }
-  int out_height() const { return out_h_; }
-
  private:
   struct Span {
     int lo = 0, hi = -1;  // inclusive; empty when hi < lo
@@ -104,6 +101,14 @@ class SharpScaler {
     }
   };
 
+  // The steps of Draw: scale again the parts of the source rows that
+  // changed (all of them when `full`), noting them in dirty_; compose the
+  // output rows that depend on them, noting the changed rectangles in
+  // rects_; and merge those into one when there are many.
+  bool ScaleChangedRows(std::span<const uint8_t> indices, bool full);
+  void DrawOutputRows(uint32_t* out, size_t out_pitch_bytes);
+  void DrawOutputRow(const ScaleTap& t, const Span& span, uint32_t* dest) const;
+  void MergeManyRects();
   void ScaleRow(int y, const uint8_t* row, int lo, int hi);
 
   int source_w_ = 0, source_h_ = 0, out_w_ = 0, out_h_ = 0;

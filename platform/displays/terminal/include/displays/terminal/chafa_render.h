@@ -33,12 +33,16 @@
 #include <vector>
 
 #include "displays/terminal/cell_screen.h"
+#include "displays/terminal/chafa_handle.h"
 #include "displays/terminal/picture_scaler.h"
 #include "machine/display.h"
 
 namespace platform::terminal {
 
 inline constexpr int kCellPixels = 8;  // chafa's symbol grid, each way
+
+// The symbols character cells are drawn with.
+ChafaPtr<ChafaSymbolMap> CellSymbols();
 
 class ChafaCellRenderer {
  public:
@@ -69,8 +73,8 @@ class ChafaCellRenderer {
 
   ChafaCanvasMode mode_;
 
-  ChafaCanvasConfig* config_ = nullptr;
-  std::vector<ChafaCanvas*> canvases_;  // one row of 1, 2, ... cells
+  ChafaPtr<ChafaCanvasConfig> config_;
+  std::vector<ChafaPtr<ChafaCanvas>> canvases_;  // one row of 1, 2, ... cells
   PictureScaler scaler_;
   std::vector<uint8_t> rgb_, previous_rgb_;
   int cols_ = 0, rows_ = 0;
@@ -96,6 +100,9 @@ class ChafaPixelRenderer {
   void Forget() { have_previous_ = false; }
 
  private:
+  // The cells of row `row` of rect_ whose pixels changed since the last
+  // call, as columns [first, end); false when none did.
+  bool ChangedColumns(int row, int& first, int& end) const;
   void SendBand(int first_row, int rows, int first_col, int cols, std::string& out);
 
   ChafaPixelMode mode_;

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "displays/terminal/chafa_handle.h"
+
 namespace platform::terminal {
 
 enum class PixelProtocol { kNone, kKitty, kSixel };
@@ -22,14 +24,12 @@ enum class PixelProtocol { kNone, kKitty, kSixel };
 struct TerminalCaps {
   ChafaCanvasMode canvas_mode = CHAFA_CANVAS_MODE_FGBG;  // for character cells
   PixelProtocol pixels = PixelProtocol::kNone;
-  ChafaTermInfo* info = nullptr;  // owned by the caller: chafa_term_info_unref
+  ChafaPtr<ChafaTermInfo> info;  // the escape sequences of this terminal
 };
 
 // Fills `caps` from the environment `envp` (null-terminated, as environ).
 // False, with the reason in `why`, when TERM is unset or names a terminal
 // that cannot place text (dumb).
 bool DetectTerminalCaps(char** envp, TerminalCaps& caps, std::string& why);
-
-const char* CanvasModeName(ChafaCanvasMode mode);
 
 }  // namespace platform::terminal
