@@ -125,11 +125,27 @@ run_unprivileged() {
   is_gif "$d/out.gif" || fail "the GIF did not go to standard output"
   finish
 
-  start "closed standard output"
-  "$vgacap" bobtrail --trace - --final "$d/f.png" >&- 2>"$d/err"
+  local redirect
+  for redirect in closed read-only; do
+    start "standard output $redirect"
+    if [ "$redirect" = closed ]; then
+      "$vgacap" bobtrail --trace - --final "$d/f.png" >&- 2>"$d/err"
+    else
+      "$vgacap" bobtrail --trace - --final "$d/f.png" 1</dev/null 2>"$d/err"
+    fi
+    status=$?
+    expect 3 "standard output"
+    [ ! -e "$d/f.png" ] || fail "an output was written"
+    finish
+  done
+
+  # With standard output closed, the first file vgacap opens would get its
+  # number, and the program's console text would go into it.
+  start "standard output closed, outputs in files"
+  "$vgacap" bobtrail --gif "$d/x.gif" --trace "$d/t" >&- 2>"$d/err"
   status=$?
-  expect 3 "standard output"
-  [ ! -e "$d/f.png" ] || fail "an output was written"
+  expect 0 ""
+  is_gif "$d/x.gif" && [ "$(head -c 13 "$d/t")" = "SetVideoMode " ] || fail "the outputs are not what they should be"
   finish
 
   start "standard output full"
@@ -167,6 +183,16 @@ run_unprivileged() {
   "$vgacap" bobtrail --final "$d/folder" --force 2>"$d/err"
   status=$?
   expect 3 "folder"
+  finish
+
+  start "unusable frame files, found before the run"
+  mkdir "$d/frames"
+  ln -s nowhere "$d/frames/frame-00002.png"
+  mkdir "$d/frames/frame-00004.png"
+  "$vgacap" bobtrail --png-dir "$d/frames" --force --trace "$d/t" 2>"$d/err"
+  status=$?
+  expect 3 "frame-0000[24].png"
+  [ ! -e "$d/t" ] || fail "the run went ahead"
   finish
 
   start "a dangling link, found before the run"
