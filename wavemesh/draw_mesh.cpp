@@ -11,8 +11,15 @@ namespace {
 // Rounds to the nearest integer, halves to even, as a 16-bit screen
 // coordinate. A value with no 16-bit image (never met by the mesh) gives
 // -32768, which is off every screen.
+//
+// Adding and taking away 2^52 rounds a smaller magnitude to a whole number
+// in the default rounding mode (nearest, halves to even), exactly as
+// std::nearbyint does, without the library call that saves and restores the
+// floating-point environment; DrawMesh rounds twice per vertex.
 int16_t Nearest(double v) {
-  const double r = std::nearbyint(v);
+  constexpr double kTwo52 = 4503599627370496.0;
+  const double r = v >= 0.0 ? (v < kTwo52 ? (v + kTwo52) - kTwo52 : v)
+                            : (v > -kTwo52 ? -((-v + kTwo52) - kTwo52) : std::nearbyint(v));
   if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
   return int16_t(r);
 }
@@ -32,11 +39,16 @@ void DrawMesh() {
   const int16_t maxY = graph::GetMaxY();
   const float k = float(double(maxY) * 1.3 / double(maxX));
   graph::SetColor(MESH_COLOR);
+  // Most vertices end four edges: each is projected once, and the edges
+  // join the projected points.
+  static ScreenPoint screenTable[MAX_VERTICES];
+  for (int v = 1; v <= vertexCount; ++v) {
+    const Vertex& p = vertexTable[v - 1];
+    screenTable[v - 1] = ProjectVertex(p.x, p.y, p.z, maxX, maxY, k);
+  }
   for (int e = 1; e <= edgeCount; ++e) {
-    const Vertex& a = vertexTable[edgeTable[e - 1].from - 1];
-    const Vertex& b = vertexTable[edgeTable[e - 1].to - 1];
-    const ScreenPoint p = ProjectVertex(a.x, a.y, a.z, maxX, maxY, k);
-    const ScreenPoint q = ProjectVertex(b.x, b.y, b.z, maxX, maxY, k);
+    const ScreenPoint p = screenTable[edgeTable[e - 1].from - 1];
+    const ScreenPoint q = screenTable[edgeTable[e - 1].to - 1];
     graph::Line(p.column, p.row, q.column, q.row);
   }
 }

@@ -25,15 +25,25 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   const double stepX = StepSize(xMin, xMax, xSteps);
   const double stepY = StepSize(yMin, yMax, ySteps);
 
+  // Each sample is sin(x + phase) * sin(y + phase). Every row walks the
+  // same y values from yMin, so the second factor of column j is the same
+  // in every row: it is worked out once, in the first row, and kept; the
+  // first factor is worked out once a row. The products are the same
+  // numbers, from 50 sines instead of 1250.
+  static double columnFactor[MAX_VERTICES];
+  int columnFactors = 0;
+
   int v = 1;  // next vertex number
   int e = 1;  // next edge number
   int prevRowStart = 0, prevRowCount = 0;
   float x = xMin;
   for (;;) {
     const int rowStart = v;
+    const double rowFactor = std::sin(double(x) + double(phase));
     float y = yMin;
-    for (;;) {
-      const double s = std::sin(double(x) + double(phase)) * std::sin(double(y) + double(phase));
+    for (int column = 0;; ++column) {
+      if (column == columnFactors) columnFactor[columnFactors++] = std::sin(double(y) + double(phase));
+      const double s = rowFactor * columnFactor[column];
       vertexTable[v - 1] = {float(SURFACE_SCALE * double(x)), float(SURFACE_SCALE * double(y)),
                             float(SURFACE_SCALE * s)};
       const float yNext = float(double(y) + stepY);

@@ -4,15 +4,24 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
 namespace {
 
-// How long before a precise deadline the sleep hands over to a spin. Linux
-// wakes a sleeper tens of microseconds late; 150 us of spin per wait covers
-// that with margin while keeping a 3 ms wait more than 90 % idle.
-constexpr int64_t kSpinWindowNs = 150'000;
+// Bounds of the spin margin: below a few microseconds the spin would start
+// after most wake-ups anyway; above 2 ms a 3 ms wait would be mostly spin.
+constexpr int64_t kMinMarginNs = 5'000;
+constexpr int64_t kMaxMarginNs = 2'000'000;
+
+// The margin covers this share of recent wake-ups: the rare later ones
+// return a little late instead of making every wait spin longer.
+constexpr double kCoveredShare = 0.9;
+
+// Start-up measurement: this many short sleeps, each this long.
+constexpr int kCalibrationSleeps = 12;
+constexpr int64_t kCalibrationSleepNs = 100'000;
 
 int64_t MonotonicNs() {
   timespec ts{};
@@ -25,19 +34,41 @@ int64_t MonotonicNs() {
 RealClock::RealClock() : origin_ns_(MonotonicNs()) {
   // The default 50 us timer slack would be added to every wake-up.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  for (int i = 0; i < kCalibrationSleeps; ++i) {
+    const int64_t target = NowNs() + kCalibrationSleepNs;
+    if (SleepTo(target)) RecordWakeLatency(NowNs() - target);
+  }
+  if (latency_count_ == 0) margin_ns_ = kMaxMarginNs;  // signals all along: stay safe
 }
 
 int64_t RealClock::NowNs() { return MonotonicNs() - origin_ns_; }
 
+bool RealClock::SleepTo(int64_t until_ns) {
+  const int64_t absolute = origin_ns_ + until_ns;
+  timespec ts{};
+  ts.tv_sec = absolute / 1'000'000'000;
+  ts.tv_nsec = absolute % 1'000'000'000;
+  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != EINTR;
+}
+
+void RealClock::RecordWakeLatency(int64_t latency_ns) {
+  latencies_[latency_count_ % kLatencySamples] = std::max<int64_t>(latency_ns, 0);
+  ++latency_count_;
+  // Recomputed every few samples; a sort of 32 numbers is cheap beside a sleep.
+  if (latency_count_ % 4 != 0) return;
+  const size_t n = std::min(latency_count_, kLatencySamples);
+  std::array<int64_t, kLatencySamples> sorted = latencies_;
+  const auto nth = sorted.begin() + ptrdiff_t(double(n - 1) * kCoveredShare);
+  std::nth_element(sorted.begin(), nth, sorted.begin() + ptrdiff_t(n));
+  margin_ns_ = std::clamp<int64_t>(*nth, kMinMarginNs, kMaxMarginNs);
+}
+
 void RealClock::SleepUntil(int64_t deadline_ns, bool precise) {
-  const int64_t sleep_until = precise ? deadline_ns - kSpinWindowNs : deadline_ns;
+  const int64_t sleep_until = precise ? deadline_ns - margin_ns_ : deadline_ns;
   if (NowNs() < sleep_until) {
-    const int64_t absolute = origin_ns_ + sleep_until;
-    timespec ts{};
-    ts.tv_sec = absolute / 1'000'000'000;
-    ts.tv_nsec = absolute % 1'000'000'000;
     // EINTR returns early on purpose: the caller checks for a pending signal.
-    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) return;
+    if (!SleepTo(sleep_until)) return;
+    if (precise) RecordWakeLatency(NowNs() - sleep_until);
   }
   // The spin keeps the processor: yielding would hand it to any thread of
   // this process that is ready to run (the terminal display's drawing

@@ -8,8 +8,6 @@
 namespace platform {
 namespace {
 
-Machine* g_current = nullptr;
-
 void WriteTo(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
@@ -27,9 +25,6 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
 }
 
 Machine::~Machine() { CloseDisplay(); }
-
-Machine& Machine::Current() { return *g_current; }
-bool Machine::HasCurrent() { return g_current != nullptr; }
 
 void Machine::WriteConsole(std::string_view text) { config_.console_out(text); }
 void Machine::WriteError(std::string_view text) { config_.error_out(text); }
@@ -133,7 +128,7 @@ void Machine::DelayMs(int64_t ms) {
   IdleUntil(clock().NowNs() + ms * 1'000'000, true);
 }
 
-MachineScope::MachineScope(Machine& machine) : previous_(g_current) { g_current = &machine; }
-MachineScope::~MachineScope() { g_current = previous_; }
+MachineScope::MachineScope(Machine& machine) : previous_(Machine::current_) { Machine::current_ = &machine; }
+MachineScope::~MachineScope() { Machine::current_ = previous_; }
 
 }  // namespace platform

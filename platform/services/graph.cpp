@@ -167,7 +167,9 @@ void SetColor(int16_t color) {
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  platform::TraceCall("Line", {x1, y1, x2, y2});
+  // A frame draws a thousand lines or more: without a trace to write to,
+  // the call costs a test here instead of a call into the trace.
+  if (M().trace()) platform::TraceCall("Line", {x1, y1, x2, y2});
   if (!Ready()) return;
   auto& card = M().card();
   platform::DrawLine({card.Page(State().active_page), card.mode().width, card.mode().height}, x1, y1, x2, y2,

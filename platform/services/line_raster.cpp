@@ -53,6 +53,27 @@ bool MajorRange(int64_t start, int dir, int64_t major, int64_t limit, int64_t& l
   return lo <= hi;
 }
 
+// Draws pixels lo .. hi of a line whose pixel lo is at `p`: each step moves
+// one pixel along the major axis, and one along the minor axis too whenever
+// the running remainder of 2 i minor + major over 2 major carries.
+void Walk(uint8_t* p, int64_t lo, int64_t hi, int64_t rem, int64_t minor, int64_t den, int64_t stride_major,
+          int64_t stride_minor, uint8_t color) {
+  const int64_t rise = 2 * minor;
+  const int64_t stride_both = stride_major + stride_minor;
+  for (int64_t i = lo;; ++i) {
+    *p = color;
+    if (i == hi) break;
+    // Both outcomes are worked out and one is picked, without a branch: a
+    // line's carries follow its slope, a pattern no predictor learns from
+    // one line of a few pixels.
+    const int64_t stepped = rem + rise;
+    const int64_t carried = stepped - den;
+    const bool carry = __builtin_expect_with_probability(carried >= 0, 1, 0.5);
+    rem = carry ? carried : stepped;
+    p += carry ? stride_both : stride_major;
+  }
+}
+
 }  // namespace
 
 void DrawLine(PageView page, int x1, int y1, int x2, int y2, uint8_t color) {
@@ -61,6 +82,18 @@ void DrawLine(PageView page, int x1, int y1, int x2, int y2, uint8_t color) {
   const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
   const bool x_major = adx >= ady;
   const int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
+  const int step_major = x_major ? sx : sy, step_minor = x_major ? sy : sx;
+  const int64_t stride_major = x_major ? step_major : int64_t{step_major} * page.width;
+  const int64_t stride_minor = x_major ? int64_t{step_minor} * page.width : step_minor;
+  const int64_t den = 2 * std::max<int64_t>(major, 1);  // den is 2 for a single point
+
+  // A line with both ends on the page lies on it whole: every pixel is drawn,
+  // from the first end, with the remainder of pixel 0 (num = major).
+  const auto on_page = [&page](int x, int y) { return x >= 0 && x < page.width && y >= 0 && y < page.height; };
+  if (on_page(x1, y1) && on_page(x2, y2)) {
+    Walk(page.pixels + int64_t{y1} * page.width + x1, 0, major, major, minor, den, stride_major, stride_minor, color);
+    return;
+  }
 
   int64_t lo1, hi1, lo2, hi2;
   bool ok;
@@ -74,27 +107,13 @@ void DrawLine(PageView page, int x1, int y1, int x2, int y2, uint8_t color) {
   if (lo > hi) return;
 
   // Incremental error from pixel lo on: offset = floor(num / den) with
-  // num = 2 i minor + major, den = 2 major (den is 2 for a single point).
-  const int64_t den = 2 * std::max<int64_t>(major, 1);
-  int64_t num = 2 * lo * minor + major;
-  int64_t offset = num / den;
-  int64_t rem = num % den;
+  // num = 2 i minor + major.
+  const int64_t num = 2 * lo * minor + major;
+  const int64_t offset = num / den;
   const int64_t mx = x_major ? int64_t{x1} + sx * lo : int64_t{y1} + sy * lo;  // major coordinate
   const int64_t mn = x_major ? int64_t{y1} + sy * offset : int64_t{x1} + sx * offset;  // minor coordinate
-  const int step_major = x_major ? sx : sy, step_minor = x_major ? sy : sx;
-  const int64_t stride_major = x_major ? step_major : int64_t{step_major} * page.width;
-  const int64_t stride_minor = x_major ? int64_t{step_minor} * page.width : step_minor;
   uint8_t* p = x_major ? page.pixels + mn * page.width + mx : page.pixels + mx * page.width + mn;
-  for (int64_t i = lo;; ++i) {
-    *p = color;
-    if (i == hi) break;
-    p += stride_major;
-    rem += 2 * minor;
-    if (rem >= den) {
-      rem -= den;
-      p += stride_minor;
-    }
-  }
+  Walk(p, lo, hi, num % den, minor, den, stride_major, stride_minor, color);
 }
 
 }  // namespace platform

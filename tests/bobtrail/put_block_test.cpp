@@ -114,6 +114,14 @@ const WrapCase kWrapCases[] = {
      }},
     {"past offset 65535 to offset 0", 250, 204, 20, 1,
      [](int, int j) { return j < 6 ? 65530u + uint32_t(j) : uint32_t(j - 6); }},
+    // Row 204 starts at offset 65280: a 20-byte row from column 235, 236 or
+    // 237 ends one short of the window's last byte, on it, or one past it
+    // (that byte wraps to offset 0).
+    {"a row ending at offset 65534", 235, 204, 20, 1, [](int, int j) { return 65515u + uint32_t(j); }},
+    {"a row ending at offset 65535, the window's last byte", 236, 204, 20, 1,
+     [](int, int j) { return 65516u + uint32_t(j); }},
+    {"a row one byte past offset 65535", 237, 204, 20, 1,
+     [](int, int j) { return j < 19 ? 65517u + uint32_t(j) : 0u; }},
     {"row -1 and column -1", -1, -1, 3, 2,
      [](int i, int j) { return i == 0 ? 65215u + uint32_t(j) : (j == 0 ? 65535u : uint32_t(j - 1)); }},
 };

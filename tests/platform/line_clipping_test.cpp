@@ -128,6 +128,25 @@ TEST(LineClipping, RandomLinesMatchTheUnboundedLineInBothDirections) {
   }
 }
 
+// Lines with both ends on the page are drawn without working out a visible
+// range; lines with an end a pixel off it take the clipping path. Every pair
+// of points on or just beside the page's edges and corners, both ways, must
+// give the on-page part of the unbounded line either way.
+TEST(LineClipping, EndsOnAndJustBesideThePageEdges) {
+  const int columns[] = {-1, 0, 1, 320, kWidth - 2, kWidth - 1, kWidth};
+  const int rows[] = {-1, 0, 1, 175, kHeight - 2, kHeight - 1, kHeight};
+  std::vector<Point> points;
+  for (int x : columns)
+    for (int y : rows) points.push_back({x, y});
+  GuardedPage page;
+  for (const Point& a : points) {
+    for (const Point& b : points) {
+      ExpectClippedLineMatches(page, {a.x, a.y, b.x, b.y});
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Lines whose visible part is known without any reference raster.
 TEST(LineClipping, LinesCrossingThePageFromTheExtremes) {
   struct Case {

@@ -94,18 +94,38 @@ TEST(SharpScale, LooksLikeNearestUpThenLinearDown) {
 }
 
 TEST(SharpScale, WholeMultiplesAreExactCopies) {
-  // At 2x every source pixel is a 2 x 2 block of exactly its colour.
+  // At kx x ky every source pixel is a kx x ky block of exactly its colour:
+  // the picture sizes of both modes and an odd one, at one to three output
+  // pixels a source pixel each way, with every index in use; then again
+  // after a few pixels changed, redrawn from the changed parts only.
+  struct Case {
+    int w, h, kx, ky;
+  };
+  const Case cases[] = {{640, 350, 1, 1}, {640, 350, 2, 2}, {640, 350, 3, 3}, {320, 200, 1, 1},
+                        {320, 200, 2, 2}, {320, 200, 3, 3}, {64, 35, 2, 2},   {7, 5, 3, 1},
+                        {7, 5, 1, 3},     {7, 5, 2, 3}};
   uint32_t colors[256];
   PaletteOf(colors);
   std::mt19937 rng(3);
-  const auto picture = RandomPicture(64, 35, rng);
-  SharpScaler scaler;
-  scaler.Configure(64, 35, 128, 70);
-  std::vector<uint32_t> out(128 * 70);
-  scaler.Draw(picture, colors, out.data(), 128 * 4);
-  for (int r = 0; r < 70; ++r) {
-    for (int c = 0; c < 128; ++c) {
-      ASSERT_EQ(out[size_t(r * 128 + c)], colors[picture[size_t(r / 2 * 64 + c / 2)]]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " at " << c.kx << " x " << c.ky);
+    const int out_w = c.w * c.kx, out_h = c.h * c.ky;
+    auto picture = RandomPicture(c.w, c.h, rng);
+    for (size_t i = 0; i < picture.size(); i += 3) picture[i] = uint8_t(i / 3);  // every index
+    SharpScaler scaler;
+    scaler.Configure(c.w, c.h, out_w, out_h);
+    std::vector<uint32_t> out(size_t(out_w) * size_t(out_h));
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1)
+        for (int i = 0; i < 6; ++i) picture[rng() % picture.size()] = uint8_t(rng());
+      scaler.Draw(picture, colors, out.data(), size_t(out_w) * 4);
+      for (int r = 0; r < out_h; ++r) {
+        for (int x = 0; x < out_w; ++x) {
+          ASSERT_EQ(out[size_t(r) * size_t(out_w) + size_t(x)],
+                    colors[picture[size_t(r / c.ky) * size_t(c.w) + size_t(x / c.kx)]])
+              << "round " << round << " at " << x << "," << r;
+        }
+      }
     }
   }
 }

@@ -60,12 +60,35 @@ TEST_F(CellScreenTest, SendsOnlyChangedCellsAtTheirPlaceAndColoursOnlyWhenTheyCh
   EXPECT_EQ(screen.EmitChanges(out), 0);
   EXPECT_EQ(out, "");
 
-  // Row 1, columns 0 and 3 change: the cursor skips the two in between.
+  // Row 1, columns 0 and 3 change: the two cells in between are sent again,
+  // two bytes where moving the cursor over them would take four.
   screen.next()[4] = Cell{'B', 0x00ff00, 0x000000};
   screen.next()[7] = Cell{' ', 0x123456, 0x0000ff};  // a space: background only
   out.clear();
   EXPECT_EQ(screen.EmitChanges(out), 2);
-  EXPECT_EQ(out, "\033[4;11HB\033[2C\033[48;2;0;0;255m ");
+  EXPECT_EQ(out, "\033[4;11HBAA\033[48;2;0;0;255m ");
+}
+
+TEST_F(CellScreenTest, CrossesAGapByWhicheverTakesFewerBytes) {
+  CellScreen screen(info_, CHAFA_CANVAS_MODE_TRUECOLOR);
+  screen.Reset({0, 0, 12, 1});
+  for (Cell& c : screen.next()) c = Cell{'A', 0x00ff00, 0x000000};
+  for (int i = 6; i < 12; ++i) screen.next()[size_t(i)].fg = 0xff0000;
+  std::string out;
+  screen.EmitChanges(out);
+  // Changes at 0 and 11, with ten cells between: the cursor moves.
+  screen.next()[0].symbol = 'B';
+  screen.next()[11].symbol = 'B';
+  out.clear();
+  EXPECT_EQ(screen.EmitChanges(out), 2);
+  EXPECT_EQ(out, "\033[1;1H\033[38;2;0;255;0mB\033[10C\033[38;2;255;0;0mB");
+  // Changes at 4 and 7: the two between are resent only as long as that is
+  // shorter, here not, since one of them would need its colour set.
+  screen.next()[4].symbol = 'C';
+  screen.next()[7].symbol = 'C';
+  out.clear();
+  EXPECT_EQ(screen.EmitChanges(out), 2);
+  EXPECT_EQ(out, "\033[1;5H\033[38;2;0;255;0mC\033[2C\033[38;2;255;0;0mC");
 }
 
 TEST(PictureScaler, KeepsOnePixelLinesWhenScalingDown) {

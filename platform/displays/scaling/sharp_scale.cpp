@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "displays/scaling/scan_out.h"
+
 namespace platform {
 
 std::vector<ScaleTap> SharpScaleTaps(int source_size, int output_size) {
@@ -66,13 +68,35 @@ void SharpScaler::Configure(int source_w, int source_h, int out_w, int out_h) {
     last_col_[size_t(x)] = j;
   }
 
-  scaled_rows_.assign(size_t(source_h_) * size_t(out_w_), 0);
+  column_repeat_ = out_w_ % source_w_ == 0 ? out_w_ / source_w_ : 0;
+  for (int c = 0; column_repeat_ > 0 && c < out_w_; ++c)
+    if (x_taps_[size_t(c)].weight != 0 || x_taps_[size_t(c)].first != c / column_repeat_) column_repeat_ = 0;
+
+  rows_repeat_ = column_repeat_ > 0 && std::all_of(y_taps_.begin(), y_taps_.end(), [](const ScaleTap& t) {
+                   return t.weight == 0;
+                 });
+
+  scaled_rows_.assign(rows_repeat_ ? 0 : size_t(source_h_) * size_t(out_w_), 0);
   dirty_.assign(size_t(source_h_), Span{});
   drawn_ = false;
 }
 
+void SharpScaler::RepeatColumns(const uint8_t* row, int lo, int hi, uint32_t* out) const {
+  // Columns that each repeat one source pixel need no taps: at one output
+  // pixel a source pixel this is a scan-out, at k each colour is written k
+  // times over.
+  if (column_repeat_ == 1) return ScanOut(row + lo, size_t(hi - lo + 1), last_colors_, out + lo);
+  const int k = column_repeat_;
+  for (int x = lo / k, j = lo; j <= hi; ++x) {
+    const uint32_t c = last_colors_[row[x]];
+    for (const int end = std::min(hi + 1, (x + 1) * k); j < end; ++j) out[j] = c;
+  }
+}
+
 void SharpScaler::ScaleRow(int y, const uint8_t* row, int lo, int hi) {
+  if (rows_repeat_) return;  // drawn straight into the output
   uint32_t* out = scaled_rows_.data() + size_t(y) * size_t(out_w_);
+  if (column_repeat_ > 0) return RepeatColumns(row, lo, hi, out);
   const ScaleTap* taps = x_taps_.data();
   for (int j = lo; j <= hi; ++j) {
     const ScaleTap t = taps[j];
@@ -152,7 +176,15 @@ void SharpScaler::DrawOutputRows(uint32_t* out, size_t out_pitch_bytes) {
       continue;
     }
     auto* dest = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + size_t(r) * out_pitch_bytes);
-    DrawOutputRow(t, span, dest);
+    if (!rows_repeat_) {
+      DrawOutputRow(t, span, dest);
+    } else if (r > 0 && y_taps_[size_t(r) - 1].first == t.first) {
+      // The row above shows the same source row, drawn just now.
+      const auto* above = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(dest) - out_pitch_bytes);
+      std::memcpy(dest + span.lo, above + span.lo, size_t(span.hi - span.lo + 1) * sizeof(uint32_t));
+    } else {
+      RepeatColumns(last_indices_.data() + size_t(t.first) * size_t(source_w_), span.lo, span.hi, dest);
+    }
     if (band.h == 0) band.y = r;
     ++band.h;
     band_span.Add(span);

@@ -99,7 +99,26 @@ int CellScreen::EmitChanges(std::string& out) {
         char* end = cursor >= 0 ? chafa_term_info_emit_cursor_right(info_, buf, guint(c - cursor))
                                 : chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect_.col + c),
                                                                      guint(rect_.row + r));
-        out.append(buf, size_t(end - buf));
+        // Over a short gap of cells that stay, sending them again can take
+        // fewer bytes than moving the cursor: whichever is shorter is sent.
+        bool resent = false;
+        if (cursor >= 0 && c - cursor <= kMaxResentGap) {
+          const int64_t fg = fg_, bg = bg_;
+          gap_.clear();
+          for (int k = cursor; k < c; ++k) {
+            const Cell& same = next_[size_t(r) * size_t(rect_.cols) + size_t(k)];
+            SetColours(same, gap_);
+            AppendUtf8(same.symbol, gap_);
+          }
+          resent = gap_.size() <= size_t(end - buf);
+          if (resent) {
+            out += gap_;
+          } else {
+            fg_ = fg;
+            bg_ = bg;
+          }
+        }
+        if (!resent) out.append(buf, size_t(end - buf));
       }
       SetColours(cell, out);
       AppendUtf8(cell.symbol, out);

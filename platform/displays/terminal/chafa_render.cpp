@@ -20,6 +20,9 @@ ChafaPtr<ChafaCanvasConfig> NewConfig(ChafaCanvasMode mode) {
 // to the nearest picture colour.
 constexpr size_t kMaxSnapColours = 16;
 
+// Two-colour cells kept at most (about 100 bytes each with the table).
+constexpr size_t kMaxCachedCells = 1 << 16;
+
 int Distance2(uint32_t a, uint32_t b) {
   const int dr = int(a >> 16 & 255) - int(b >> 16 & 255);
   const int dg = int(a >> 8 & 255) - int(b >> 8 & 255);
@@ -94,6 +97,25 @@ bool ChafaCellRenderer::CellIsFlat(int row, int col, uint32_t& colour) const {
   return true;
 }
 
+bool ChafaCellRenderer::CellIsTwoColour(int row, int col, TwoColourKey& key) const {
+  const size_t stride = size_t(cols_) * kCellPixels * 3;
+  const uint8_t* p = rgb_.data() + size_t(row) * kCellPixels * stride + size_t(col) * kCellPixels * 3;
+  const uint32_t first = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  uint32_t second = first;
+  uint64_t shape = 0;
+  for (int y = 0; y < kCellPixels; ++y, p += stride) {
+    for (int x = 0; x < kCellPixels; ++x) {
+      const uint32_t c = uint32_t(p[3 * x]) << 16 | uint32_t(p[3 * x + 1]) << 8 | p[3 * x + 2];
+      if (c == first) continue;
+      if (second == first) second = c;
+      if (c != second) return false;
+      shape |= uint64_t{1} << (y * kCellPixels + x);
+    }
+  }
+  key = {shape, first, second};
+  return second != first;
+}
+
 const Cell& ChafaCellRenderer::FlatCell(uint32_t rgb) {
   auto found = flat_cells_.find(rgb);
   if (found != flat_cells_.end()) return found->second;
@@ -106,10 +128,20 @@ const Cell& ChafaCellRenderer::FlatCell(uint32_t rgb) {
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, flat_pixels_, kCellPixels, kCellPixels, kCellPixels * 3);
   gint fg = 0, bg = 0;
   chafa_canvas_get_raw_colors_at(canvas, 0, 0, &fg, &bg);
-  return flat_cells_.emplace(rgb, Cell{uint32_t(chafa_canvas_get_char_at(canvas, 0, 0)), fg, bg}).first->second;
+  Cell cell{uint32_t(chafa_canvas_get_char_at(canvas, 0, 0)), fg, bg};
+  if (cell.symbol == ' ') cell.fg = cell.bg;  // as in RenderRun
+  return flat_cells_.emplace(rgb, cell).first->second;
 }
 
 void ChafaCellRenderer::FindPictureColours(const Picture& picture) {
+  // Cached cells hold colours moved to the picture's colours: they are good
+  // for as long as those stay the same.
+  const std::vector<uint32_t> before = picture_colours_;
+  FindColoursUsed(picture);
+  if (picture_colours_ != before) two_colour_cells_.clear();
+}
+
+void ChafaCellRenderer::FindColoursUsed(const Picture& picture) {
   picture_colours_.clear();
   if (mode_ == CHAFA_CANVAS_MODE_FGBG || mode_ == CHAFA_CANVAS_MODE_FGBG_BGFG) return;
   bool used[256] = {};
@@ -148,7 +180,13 @@ void ChafaCellRenderer::RenderRun(int row, int first_col, int cols, CellScreen& 
     chafa_canvas_get_raw_colors_at(canvas, i, 0, &fg, &bg);
     Cell cell{uint32_t(chafa_canvas_get_char_at(canvas, i, 0)), Snap(fg), Snap(bg)};
     if (cell.fg == cell.bg && !picture_colours_.empty()) cell = Cell{' ', cell.fg, cell.bg};
+    // A space shows its background only: whatever foreground chafa leaves
+    // in it would make equal-looking cells differ, and be sent again.
+    if (cell.symbol == ' ') cell.fg = cell.bg;
     out[i] = cell;
+    TwoColourKey key;
+    if (two_colour_cells_.size() < kMaxCachedCells && CellIsTwoColour(row, first_col + i, key))
+      two_colour_cells_.emplace(key, cell);
   }
   cells_rendered_ += cols;
 }
@@ -160,17 +198,47 @@ void ChafaCellRenderer::Render(const Picture& picture, CellScreen& screen) {
     rows_ = rect.rows;
     have_previous_ = false;
   }
-  scaler_.Scale(picture, cols_ * kCellPixels, rows_ * kCellPixels, rgb_);
+  // Only the rows of cells that show source rows that changed are scaled
+  // and looked at again: a bob moving over a still picture changes a few.
+  const int width = cols_ * kCellPixels, height = rows_ * kCellPixels;
+  const size_t source_w = size_t(std::max(picture.width, 0));
+  const bool same_frame = have_previous_ && picture.palette == last_palette_ &&
+                          last_indices_.size() == picture.pixels.size() && rgb_.size() == size_t(width) * height * 3;
+  int first_row = 0, end_row = height;
+  if (same_frame) {
+    int source_first = 0, source_end = picture.height;
+    const auto row_same = [&](int y) {
+      return source_w == 0 ||
+             std::memcmp(picture.pixels.data() + size_t(y) * source_w, last_indices_.data() + size_t(y) * source_w,
+                         source_w) == 0;
+    };
+    while (source_first < source_end && row_same(source_first)) ++source_first;
+    while (source_end > source_first && row_same(source_end - 1)) --source_end;
+    PictureScaler::TargetRowsOf(picture.height, height, source_first, source_end, first_row, end_row);
+  } else {
+    rgb_.assign(size_t(width) * size_t(height) * 3, 0);
+  }
+  scaler_.ScaleRows(picture, width, height, first_row, end_row, rgb_);
+  last_indices_.assign(picture.pixels.begin(), picture.pixels.end());
+  last_palette_ = picture.palette;
   FindPictureColours(picture);
   std::vector<Cell>& cells = screen.next();
-  for (int r = 0; r < rows_; ++r) {
+  const int first_cell_row = first_row / kCellPixels;
+  const int end_cell_row = (end_row + kCellPixels - 1) / kCellPixels;
+  for (int r = first_cell_row; r < end_cell_row; ++r) {
     int run_start = -1;
     for (int c = 0; c <= cols_; ++c) {
       bool needs_chafa = false;
       if (c < cols_ && (!have_previous_ || CellChanged(r, c))) {
         uint32_t colour = 0;
+        TwoColourKey key;
         if (CellIsFlat(r, c, colour)) {
           cells[size_t(r) * size_t(cols_) + size_t(c)] = FlatCell(colour);
+        } else if (const auto cached = CellIsTwoColour(r, c, key) ? two_colour_cells_.find(key)
+                                                                    : two_colour_cells_.end();
+                   cached != two_colour_cells_.end()) {
+          cells[size_t(r) * size_t(cols_) + size_t(c)] = cached->second;
+          ++cells_from_cache_;
         } else {
           needs_chafa = true;
         }
@@ -183,7 +251,14 @@ void ChafaCellRenderer::Render(const Picture& picture, CellScreen& screen) {
       }
     }
   }
-  std::swap(rgb_, previous_rgb_);
+  // The rows not scaled again are the same in both.
+  if (!same_frame) {
+    previous_rgb_ = rgb_;
+  } else if (end_row > first_row) {
+    const size_t row_bytes = size_t(width) * 3;
+    std::memcpy(previous_rgb_.data() + size_t(first_row) * row_bytes, rgb_.data() + size_t(first_row) * row_bytes,
+                size_t(end_row - first_row) * row_bytes);
+  }
   have_previous_ = true;
 }
 

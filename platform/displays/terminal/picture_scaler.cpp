@@ -14,8 +14,28 @@ void PictureScaler::MakeSpans(int source, int target, std::vector<Span>& spans) 
   }
 }
 
+void PictureScaler::TargetRowsOf(int source_height, int height, int source_first, int source_end, int& first,
+                                 int& end) {
+  // Target row t covers source rows [t * sh / h, ceil((t + 1) * sh / h)), as
+  // MakeSpans works them out: the first t whose span ends after
+  // source_first, up to the last whose span starts before source_end.
+  if (source_height <= 0 || height <= 0 || source_first >= source_end) {
+    first = end = 0;
+    return;
+  }
+  first = std::clamp(int(int64_t{source_first} * height / source_height) - 1, 0, height);
+  while (first < height && (int64_t{first + 1} * source_height + height - 1) / height <= source_first) ++first;
+  end = std::clamp(int((int64_t{source_end} * height + source_height - 1) / source_height) + 1, first, height);
+  while (end > first && int64_t{end - 1} * source_height / height >= source_end) --end;
+}
+
 void PictureScaler::Scale(const Picture& picture, int width, int height, std::vector<uint8_t>& rgb) {
   rgb.resize(size_t(width) * size_t(height) * 3);
+  ScaleRows(picture, width, height, 0, height, rgb);
+}
+
+void PictureScaler::ScaleRows(const Picture& picture, int width, int height, int first_row, int end_row,
+                              std::vector<uint8_t>& rgb) {
   if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) {
     std::fill(rgb.begin(), rgb.end(), uint8_t{0});
     return;
@@ -35,9 +55,13 @@ void PictureScaler::Scale(const Picture& picture, int width, int height, std::ve
 
   // Separable: the brightest of a rectangle is the brightest of its rows'
   // brightest.
+  first_row = std::clamp(first_row, 0, height);
+  end_row = std::clamp(end_row, first_row, height);
+  if (first_row == end_row) return;
   row_pick_.resize(size_t(picture.height) * size_t(width));
   const uint8_t* src = picture.pixels.data();
-  for (int sy = 0; sy < picture.height; ++sy) {
+  const int source_end = y_spans_[size_t(end_row - 1)].end;
+  for (int sy = y_spans_[size_t(first_row)].first; sy < source_end; ++sy) {
     const uint8_t* row = src + size_t(sy) * size_t(picture.width);
     uint8_t* pick = row_pick_.data() + size_t(sy) * size_t(width);
     for (int x = 0; x < width; ++x) {
@@ -48,8 +72,8 @@ void PictureScaler::Scale(const Picture& picture, int width, int height, std::ve
       pick[x] = best;
     }
   }
-  uint8_t* out = rgb.data();
-  for (int y = 0; y < height; ++y) {
+  uint8_t* out = rgb.data() + size_t(first_row) * size_t(width) * 3;
+  for (int y = first_row; y < end_row; ++y) {
     const Span s = y_spans_[size_t(y)];
     const uint8_t* first = row_pick_.data() + size_t(s.first) * size_t(width);
     for (int x = 0; x < width; ++x) {

@@ -6,6 +6,8 @@
 // Times are nanoseconds since the clock was made.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -23,14 +25,30 @@ class Clock {
   virtual void SleepUntil(int64_t deadline_ns, bool precise) = 0;
 };
 
+// A precise wait sleeps until shortly before its deadline and spins the
+// rest. How much before is learnt from how late this machine's sleeps wake:
+// measured when the clock is made, then kept up to date from the precise
+// waits themselves, so a loaded machine gets a wider margin and a quiet one
+// spins for a few microseconds only.
 class RealClock final : public Clock {
  public:
   RealClock();
   int64_t NowNs() override;
   void SleepUntil(int64_t deadline_ns, bool precise) override;
 
+  // How long before a precise deadline the sleep ends (for tools and tests).
+  int64_t spin_margin_ns() const { return margin_ns_; }
+
  private:
+  // Sleeps until `until_ns` on this clock; false when a signal woke it.
+  bool SleepTo(int64_t until_ns);
+  void RecordWakeLatency(int64_t latency_ns);
+
+  static constexpr size_t kLatencySamples = 32;
   int64_t origin_ns_;
+  int64_t margin_ns_ = 0;
+  std::array<int64_t, kLatencySamples> latencies_{};  // the most recent wake-ups, a ring
+  size_t latency_count_ = 0;                           // recorded in all
 };
 
 class VirtualClock final : public Clock {

@@ -46,8 +46,9 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The machine the program runs on. Only valid inside a MachineScope.
-  static Machine& Current();
-  static bool HasCurrent();
+  // Inline: every traced call and every drawing call asks for it.
+  static Machine& Current() { return *current_; }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   const std::string& program_name() const { return config_.program_name; }
   Clock& clock() { return *config_.clock; }
@@ -99,6 +100,9 @@ class Machine {
   int64_t next_retrace_ = 0;  // first retrace not yet presented
   int64_t refreshes_presented_ = 0;
   std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
+
+  friend class MachineScope;
+  static inline Machine* current_ = nullptr;
 };
 
 // Makes a machine current for the lifetime of the scope.

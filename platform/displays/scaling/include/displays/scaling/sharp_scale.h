@@ -110,11 +110,19 @@ class SharpScaler {
   void DrawOutputRow(const ScaleTap& t, const Span& span, uint32_t* dest) const;
   void MergeManyRects();
   void ScaleRow(int y, const uint8_t* row, int lo, int hi);
+  // Columns lo .. hi of source row `row` into `out`, for column_repeat_ > 0.
+  void RepeatColumns(const uint8_t* row, int lo, int hi, uint32_t* out) const;
 
   int source_w_ = 0, source_h_ = 0, out_w_ = 0, out_h_ = 0;
   std::vector<ScaleTap> x_taps_, y_taps_;
   // For source column x: the output columns that read it.
   std::vector<int> first_col_, last_col_;
+  // k when every output column is exactly source column j / k (the output
+  // a whole multiple of the picture, or the same width), else 0.
+  int column_repeat_ = 0;
+  // Every output row is one source row too (no row blends): output rows
+  // are drawn straight from the picture, without keeping scaled rows.
+  bool rows_repeat_ = false;
   // The last picture and colours drawn; valid once drawn_ is set.
   std::vector<uint8_t> last_indices_;
   uint32_t last_colors_[256] = {};

@@ -53,6 +53,10 @@ class CellScreen {
   std::vector<Cell> next_;
   bool shown_known_ = false;
   int64_t fg_ = -1, bg_ = -1;  // colours in force; -1 unknown
+  std::string gap_;             // cells that stay, as they would be sent again
+
+  // Gaps longer than this are always crossed by moving the cursor.
+  static constexpr int kMaxResentGap = 4;
 };
 
 }  // namespace platform::terminal

@@ -17,6 +17,13 @@
 // their own colour, and runs of cells share colours, which the terminal is
 // then not sent again.
 //
+// Most cells of a picture of few colours hold two colours only (a line
+// across a background), and the same few shapes come back picture after
+// picture. Such a cell is fully told by the shape (which of its 64 pixels
+// have the second colour) and its two colours, and chafa's result for it
+// depends on nothing else, so it is kept in a cache under that key and
+// chafa sees each shape once.
+//
 // Real pixels: the picture resampled to the terminal's own pixels, and the
 // cells whose pixels changed sent as images over them: a sixel image for
 // each band of neighbouring rows with changes, from the first to the last
@@ -58,6 +65,7 @@ class ChafaCellRenderer {
   void Forget() { have_previous_ = false; }
 
   int64_t cells_rendered() const { return cells_rendered_; }
+  int64_t cells_from_cache() const { return cells_from_cache_; }
 
  private:
   ChafaCanvas* CanvasOfWidth(int cols);
@@ -66,10 +74,26 @@ class ChafaCellRenderer {
   bool CellIsFlat(int row, int col, uint32_t& colour) const;
   // The cell chafa makes of a cell of flat colour `rgb` (0xRRGGBB).
   const Cell& FlatCell(uint32_t rgb);
-  // Finds the colours `picture` uses, if few enough to move colours to.
+  // Finds the colours `picture` uses, if few enough to move colours to, and
+  // forgets the cached cells when they are not those of the last picture.
   void FindPictureColours(const Picture& picture);
+  void FindColoursUsed(const Picture& picture);
   // A colour as chafa gave it, moved to the nearest picture colour.
   int32_t Snap(int32_t raw);
+
+  // A cell of exactly two colours: the first pixel's colour, the other
+  // colour, and the pixels (bit y * 8 + x) that have the other one.
+  struct TwoColourKey {
+    uint64_t shape = 0;
+    uint32_t first = 0, second = 0;
+    friend bool operator==(const TwoColourKey&, const TwoColourKey&) = default;
+  };
+  struct TwoColourHash {
+    size_t operator()(const TwoColourKey& k) const {
+      return size_t(k.shape * 0x9E3779B97F4A7C15ull ^ (uint64_t{k.first} << 24 | k.second));
+    }
+  };
+  bool CellIsTwoColour(int row, int col, TwoColourKey& key) const;
 
   ChafaCanvasMode mode_;
 
@@ -77,12 +101,16 @@ class ChafaCellRenderer {
   std::vector<ChafaPtr<ChafaCanvas>> canvases_;  // one row of 1, 2, ... cells
   PictureScaler scaler_;
   std::vector<uint8_t> rgb_, previous_rgb_;
+  std::vector<uint8_t> last_indices_;  // the last picture's
+  Palette last_palette_{};
   int cols_ = 0, rows_ = 0;
   bool have_previous_ = false;
   std::unordered_map<uint32_t, Cell> flat_cells_;
   uint8_t flat_pixels_[kCellPixels * kCellPixels * 3] = {};
   std::vector<uint32_t> picture_colours_;  // empty: too many to move to
+  std::unordered_map<TwoColourKey, Cell, TwoColourHash> two_colour_cells_;
   int64_t cells_rendered_ = 0;
+  int64_t cells_from_cache_ = 0;
 };
 
 class ChafaPixelRenderer {

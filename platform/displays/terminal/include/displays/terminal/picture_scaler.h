@@ -19,6 +19,14 @@ class PictureScaler {
   // Fills `rgb` with `width` x `height` pixels of three bytes (R, G, B).
   void Scale(const Picture& picture, int width, int height, std::vector<uint8_t>& rgb);
 
+  // The same for target rows [first_row, end_row) only; the other rows of
+  // `rgb` (already `width` x `height` pixels) are left as they are.
+  void ScaleRows(const Picture& picture, int width, int height, int first_row, int end_row, std::vector<uint8_t>& rgb);
+
+  // The target rows [first, end) that show source rows [source_first,
+  // source_end) of a picture `source_height` high scaled to `height` rows.
+  static void TargetRowsOf(int source_height, int height, int source_first, int source_end, int& first, int& end);
+
  private:
   struct Span {
     int first, end;  // source pixels [first, end)
