@@ -72,7 +72,8 @@ TEST(BobtrailCapture, GifAndPngFramesHoldEveryPictureShown) {
   TempDir dir;
   const std::string frames = dir / "frames";
   std::filesystem::create_directory(frames);
-  const auto run = RunTool({"bobtrail", "--gif", dir / "run.gif", "--aspect", "raw", "--png-dir", frames});
+  const auto run =
+      RunTool({"bobtrail", "--gif", dir / "run.gif", "--gif-timing", "exact", "--aspect", "raw", "--png-dir", frames});
   ASSERT_EQ(run.status, 0) << run.err;
 
   const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("bobtrail", BobtrailProgram, 200);
@@ -80,18 +81,8 @@ TEST(BobtrailCapture, GifAndPngFramesHoldEveryPictureShown) {
   // 5000 steps of 3 ms: about 1051 retraces, each with a new picture.
   EXPECT_NEAR(double(recorded.pictures.size()), 15.0 * platform::kRefreshHz, 2.0);
 
-  std::vector<uint64_t> shown;
-  const auto gif = vgacap_test::DecodeGif(dir / "run.gif", [&](int, const std::vector<platform::Rgb8>& canvas) {
-    shown.push_back(vgacap_test::RgbDigest(canvas));
-  });
-  ASSERT_TRUE(gif.ok);
-  EXPECT_EQ(gif.width, 320);
-  EXPECT_EQ(gif.height, 200);
-  ASSERT_EQ(shown.size(), recorded.pictures.size());
-  for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i], recorded.pictures[i].rgb_digest) << "frame " << i;
-  const int64_t span_ns = platform::RetraceStartNs(recorded.pictures.back().end_refresh) -
-                          platform::RetraceStartNs(recorded.pictures.front().first_refresh);
-  EXPECT_EQ(gif.total_cs, (span_ns + 5'000'000) / 10'000'000);
+  vgacap_test::ExpectGifMatchesRecording(dir / "run.gif", recorded, vgacap_test::RecordedDigests(recorded),
+                                         true, 320, 200);
 
   // One PNG per picture, numbered from 1, each the picture of its moment.
   std::vector<std::string> names;
@@ -109,6 +100,18 @@ TEST(BobtrailCapture, GifAndPngFramesHoldEveryPictureShown) {
     for (uint8_t p : png->pixels) rgb.push_back(png->palette[p]);
     EXPECT_EQ(vgacap_test::RgbDigest(rgb), recorded.pictures[n - 1].rgb_digest) << names[n - 1];
   }
+}
+
+// bobtrail holds some pictures for two retraces, unlike wavemesh: browser
+// timing must still end each frame where its picture ended.
+TEST(BobtrailCapture, BrowserTimedGifHasNoDelayUnderTwoAndTheExactLength) {
+  TempDir dir;
+  const auto run = RunTool({"bobtrail", "--gif", dir / "run.gif"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("bobtrail", BobtrailProgram, 240);
+  ASSERT_EQ(recorded.status, 0);
+  vgacap_test::ExpectGifMatchesRecording(dir / "run.gif", recorded, vgacap_test::RecordedDigests(recorded),
+                                         false, 320, 240);
 }
 
 }  // namespace

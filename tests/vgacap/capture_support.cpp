@@ -15,6 +15,7 @@
 #include "displays/recorder/recorder.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
+#include "machine/refresh.h"
 #include "tools/vgacap/vgacap_main.h"
 
 namespace vgacap_test {
@@ -120,6 +121,25 @@ std::optional<IndexedImage> ReadIndexedPng(const std::string& path) {
   return image;
 }
 
+std::optional<RgbImage> ReadRgbPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()) || image.format != PNG_FORMAT_RGB) {
+    ADD_FAILURE() << path << " is not an RGB PNG";
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  RgbImage rgb;
+  rgb.width = int(image.width);
+  rgb.height = int(image.height);
+  rgb.pixels.resize(size_t(rgb.width) * size_t(rgb.height));
+  if (!png_image_finish_read(&image, nullptr, rgb.pixels.data(), 0, nullptr)) {
+    ADD_FAILURE() << "cannot decode " << path;
+    return std::nullopt;
+  }
+  return rgb;
+}
+
 GifSummary DecodeGif(const std::string& path,
                      const std::function<void(int frame, const std::vector<platform::Rgb8>& canvas)>& on_frame) {
   GifSummary summary;
@@ -145,6 +165,7 @@ GifSummary DecodeGif(const std::string& path,
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, i, &control);
     summary.total_cs += control.DelayTime;
+    summary.delays_cs.push_back(control.DelayTime);
     const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
     const GifImageDesc& d = image.ImageDesc;
     if (!map || d.Left + d.Width > gif->SWidth || d.Top + d.Height > gif->SHeight ||
@@ -175,6 +196,58 @@ uint64_t RgbDigest(const std::vector<platform::Rgb8>& rgb) {
   return Fnv1a64(std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size() * sizeof(platform::Rgb8)));
 }
 
+int64_t ShownUpToNs(const RecordedRun& run, size_t i) {
+  return platform::RetraceStartNs(run.pictures[i].end_refresh) -
+         platform::RetraceStartNs(run.pictures.front().first_refresh);
+}
+
+std::vector<uint64_t> RecordedDigests(const RecordedRun& run) {
+  std::vector<uint64_t> digests;
+  for (const RecordedPicture& p : run.pictures) digests.push_back(p.rgb_digest);
+  return digests;
+}
+
+void ExpectGifMatchesRecording(const std::string& path, const RecordedRun& recorded,
+                               const std::vector<uint64_t>& digests, bool exact_timing, int expected_width,
+                               int expected_height) {
+  std::vector<uint64_t> shown;
+  const GifSummary gif = DecodeGif(path, [&](int, const std::vector<platform::Rgb8>& canvas) {
+    shown.push_back(RgbDigest(canvas));
+  });
+  ASSERT_TRUE(gif.ok);
+  EXPECT_EQ(gif.width, expected_width);
+  EXPECT_EQ(gif.height, expected_height);
+  const size_t pictures = recorded.pictures.size();
+  ASSERT_GT(pictures, 0u);
+  ASSERT_EQ(digests.size(), pictures);
+  EXPECT_EQ(gif.total_cs, RoundedCs(ShownUpToNs(recorded, pictures - 1)));
+  if (exact_timing) {
+    ASSERT_EQ(shown.size(), pictures);
+    int64_t before = 0;
+    for (size_t i = 0; i < pictures; ++i) {
+      const int64_t end = RoundedCs(ShownUpToNs(recorded, i));
+      ASSERT_EQ(shown[i], digests[i]) << "frame " << i;
+      ASSERT_EQ(gif.delays_cs[i], end - before) << "frame " << i;
+      before = end;
+    }
+    return;
+  }
+  size_t j = 0;  // the recorded picture the frame is to be found from
+  int64_t end_cs = 0;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    ASSERT_GE(gif.delays_cs[k], 2) << "frame " << k;
+    end_cs += gif.delays_cs[k];
+    while (j < pictures && RoundedCs(ShownUpToNs(recorded, j)) < end_cs) ++j;
+    ASSERT_LT(j, pictures) << "frame " << k << " ends after the run";
+    ASSERT_EQ(RoundedCs(ShownUpToNs(recorded, j)), end_cs) << "frame " << k << " ends between pictures";
+    // Pictures that end on the same hundredth: the frame shows the last.
+    while (j + 1 < pictures && RoundedCs(ShownUpToNs(recorded, j + 1)) == end_cs) ++j;
+    ASSERT_EQ(shown[k], digests[j]) << "frame " << k << ", picture " << j;
+    ++j;
+  }
+  EXPECT_EQ(j, pictures) << "the last frame is not the last picture";
+}
+
 RecordedRun RecordRun(const char* name, platform::ProgramEntry entry, int output_rows) {
   RecordedRun run;
   std::optional<platform::OwnedPicture> previous;
@@ -189,7 +262,7 @@ RecordedRun RecordRun(const char* name, platform::ProgramEntry entry, int output
       for (int x = 0; x < p.width; ++x)
         rgb[size_t(y) * size_t(p.width) + size_t(x)] = now.palette[now.pixels[size_t(source) * size_t(p.width) + size_t(x)]];
     }
-    run.pictures.push_back({RgbDigest(rgb), refresh, -1});
+    run.pictures.push_back({RgbDigest(rgb), refresh, -1, now});
     previous = std::move(now);
   };
   const auto on_close = [&](const platform::Picture& last, int64_t refresh) {

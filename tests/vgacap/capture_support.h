@@ -63,6 +63,7 @@ struct GifSummary {
   int height = 0;
   int frames = 0;
   int64_t total_cs = 0;
+  std::vector<int> delays_cs;  // each frame's, in order
 };
 GifSummary DecodeGif(const std::string& path,
                      const std::function<void(int frame, const std::vector<platform::Rgb8>& canvas)>& on_frame);
@@ -74,6 +75,7 @@ struct RecordedPicture {
   uint64_t rgb_digest;
   int64_t first_refresh;
   int64_t end_refresh;
+  platform::OwnedPicture picture;
 };
 struct RecordedRun {
   int status = -1;
@@ -84,5 +86,30 @@ RecordedRun RecordRun(const char* name, platform::ProgramEntry entry, int output
 
 // The digest of an RGB image, as RecordRun and the GIF check compute it.
 uint64_t RgbDigest(const std::vector<platform::Rgb8>& rgb);
+
+// The time from the start of the first picture to the end of picture `i`,
+// in ns, and as a GIF's running total rounds it, in hundredths.
+int64_t ShownUpToNs(const RecordedRun& run, size_t i);
+inline int64_t RoundedCs(int64_t ns) { return (ns + 5'000'000) / 10'000'000; }
+
+// Decodes the GIF at `path` and checks it frame by frame against the
+// recording, `digests` being the RGB digest each recorded picture should
+// show as (one a picture): with exact timing every picture is a frame whose delay is the
+// step of the rounded running total; with browser timing no delay is under
+// 2, every frame is a recorded picture, in order, ending where that picture
+// ended on the rounded time line, and the last frame is the last picture.
+void ExpectGifMatchesRecording(const std::string& path, const RecordedRun& recorded,
+                               const std::vector<uint64_t>& digests, bool exact_timing, int expected_width,
+                               int expected_height);
+// The digests of the recorded pictures as RecordRun made them.
+std::vector<uint64_t> RecordedDigests(const RecordedRun& run);
+
+// An RGB PNG (a scaled output); fails the test and returns nothing otherwise.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<platform::Rgb8> pixels;
+};
+std::optional<RgbImage> ReadRgbPng(const std::string& path);
 
 }  // namespace vgacap_test

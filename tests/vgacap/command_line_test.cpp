@@ -26,11 +26,20 @@ TEST(CommandLine, ReadsEveryOptionInEitherFormAndOrder) {
   EXPECT_TRUE(r.options.realtime);
   EXPECT_TRUE(r.options.force);
 
+  const ParseResult sized = ParseOptions({"wavemesh", "--gif", "w.gif", "--size", "64X48", "--gif-timing", "exact"});
+  ASSERT_EQ(sized.action, ParseResult::Action::kRun) << sized.error;
+  EXPECT_EQ(sized.options.size.width, 64);
+  EXPECT_EQ(sized.options.size.height, 48);
+  EXPECT_EQ(sized.options.gif_timing, vgacap::GifTiming::kExact);
+  EXPECT_EQ(ParseOptions({"bobtrail", "--gif", "b.gif", "--scale=25"}).options.size.scale, 25);
+
   const ParseResult plain = ParseOptions({"wavemesh", "--gif", "w.gif"});
   ASSERT_EQ(plain.action, ParseResult::Action::kRun);
   EXPECT_EQ(plain.options.aspect, vgacap::Aspect::kFourThree);
   EXPECT_FALSE(plain.options.realtime);
   EXPECT_FALSE(plain.options.force);
+  EXPECT_FALSE(plain.options.size.given());
+  EXPECT_EQ(plain.options.gif_timing, vgacap::GifTiming::kBrowser);
 }
 
 TEST(CommandLine, BadCommandLinesGiveUsageOnStandardErrorAndStatusTwo) {
@@ -51,6 +60,16 @@ TEST(CommandLine, BadCommandLinesGiveUsageOnStandardErrorAndStatusTwo) {
       {{"wavemesh", "--gif="}, "'--gif' needs a value"},
       {{"wavemesh", "--gif", "a.gif", "--gif", "b.gif"}, "given twice"},
       {{"wavemesh", "--gif", "a.gif", "--aspect", "16:9"}, "--aspect takes 4:3 or raw"},
+      {{"wavemesh", "--gif", "a.gif", "--gif-timing", "fast"}, "--gif-timing takes browser or exact"},
+      {{"wavemesh", "--gif", "a.gif", "--size", "0x10"}, "--size takes WIDTHxHEIGHT, each 1 to 8192"},
+      {{"wavemesh", "--gif", "a.gif", "--size", "8193x10"}, "not '8193x10'"},
+      {{"wavemesh", "--gif", "a.gif", "--size", "640"}, "--size takes"},
+      {{"wavemesh", "--gif", "a.gif", "--size", "64x-1"}, "--size takes"},
+      {{"wavemesh", "--gif", "a.gif", "--size", "+64x64"}, "--size takes"},
+      {{"wavemesh", "--gif", "a.gif", "--scale", "0"}, "--scale takes a whole number"},
+      {{"wavemesh", "--gif", "a.gif", "--scale", "1.5"}, "--scale takes a whole number"},
+      {{"wavemesh", "--gif", "a.gif", "--scale", "13"}, "makes wavemesh 8320x6240, more than 8192"},
+      {{"wavemesh", "--gif", "a.gif", "--scale", "2", "--size", "64x64"}, "not both"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -1,5 +1,6 @@
 // The GIF writer on small made-up pictures, for what neither demo does: a
-// palette that changes while the pixels stay, and back again.
+// palette that changes while the pixels stay, and back again; browser
+// timing where the last picture is too short to be a frame of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,7 +56,57 @@ TEST(GifWriter, APaletteChangeAloneIsShownAndEachFrameHoldsItsRefreshes) {
   }
   // 1, 3 and 1 refreshes end at 14.3, 57.1 and 71.3 ms; the running total
   // rounds to 1, 6 and 7 hundredths (delays 1, 5, 1), not 1 + 4 + 1.
-  EXPECT_EQ(gif.total_cs, 7);
+  EXPECT_EQ(gif.delays_cs, (std::vector<int>{1, 5, 1}));
+}
+
+// Three pictures held for the retraces between `refreshes`, with browser
+// timing: which of them become frames, and for how long.
+TEST(GifWriter, BrowserTimingMergesShortPicturesAndKeepsTheTotal) {
+  struct Case {
+    int64_t refreshes[4];
+    std::vector<int> kept;  // pictures that become frames
+    std::vector<int> delays;
+  };
+  const Case cases[] = {
+      // Ends at 2.9, 4.3 and 8.6 hundredths: the middle one (1) goes to the
+      // last.
+      {{0, 2, 3, 6}, {0, 2}, {3, 6}},
+      // 1.4, 5.7, 7.1: the first goes to the second, and the last, too short
+      // to stand alone, takes the second's time.
+      {{0, 1, 4, 5}, {2}, {7}},
+      // 4.3, 8.6, 12.8: all long enough.
+      {{0, 3, 6, 9}, {0, 1, 2}, {4, 5, 4}},
+  };
+  std::vector<platform::OwnedPicture> pictures;
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> pixels(12, 0);
+    pixels[size_t(i)] = 1;
+    pictures.push_back(Picture(pixels, {255, 0, 0}));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refreshes[1]);
+    vgacap_test::TempDir dir;
+    const std::string path = dir / "t.gif";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    vgacap::GifWriter writer(f, vgacap::Aspect::kRaw, {}, vgacap::GifTiming::kBrowser);
+    std::string why;
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(writer.AddFrame({pictures[size_t(i)], 16, c.refreshes[i], c.refreshes[i + 1]}, why)) << why;
+    ASSERT_TRUE(writer.Finish(why)) << why;
+    std::fclose(f);
+    std::vector<std::vector<platform::Rgb8>> shown;
+    const auto gif =
+        vgacap_test::DecodeGif(path, [&](int, const std::vector<platform::Rgb8>& canvas) { shown.push_back(canvas); });
+    ASSERT_TRUE(gif.ok);
+    EXPECT_EQ(gif.delays_cs, c.delays);
+    ASSERT_EQ(shown.size(), c.kept.size());
+    for (size_t k = 0; k < shown.size(); ++k) {
+      std::vector<platform::Rgb8> expected;
+      for (uint8_t p : pictures[size_t(c.kept[k])].pixels) expected.push_back(pictures[0].palette[p]);
+      EXPECT_EQ(shown[k], expected) << "frame " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -373,9 +373,11 @@ run_unprivileged() {
   else
     start "out of memory in the middle of a run"
     mkdir "$d/frames"
-    # The GIF of a whole run is kept in memory until the end; 40 MB of
-    # address space is enough to start but not for all of it.
-    (ulimit -v 40000 && exec "$vgacap" wavemesh --gif "$d/x.gif" --trace "$d/t" --final "$d/f.png" 2>"$d/err")
+    # The GIF of a whole run is kept in memory until the end; 60 MB of
+    # address space is enough to start (25 MB is) but not for a GIF eight
+    # times the size (over 100 MB).
+    (ulimit -v 60000 && exec "$vgacap" wavemesh --gif "$d/x.gif" --scale 8 --trace "$d/t" --final "$d/f.png" \
+      2>"$d/err")
     status=$?
     expect 1 "^vgacap: out of memory; nothing written"
     for f in x.gif f.png t; do [ ! -e "$d/$f" ] || fail "$f written"; done

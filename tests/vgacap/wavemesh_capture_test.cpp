@@ -120,21 +120,21 @@ TEST(WavemeshCapture, FinalPictureIsPass300AndGifHoldsEveryPictureForItsRefreshe
   for (const platform::Rgb8& c : final_png->palette) bytes += {char(c.r), char(c.g), char(c.b)};
   EXPECT_EQ(Fnv1a64(bytes), 0xa9f5c40bee5e3b12ull) << std::hex << Fnv1a64(bytes);
 
+  // Browser timing by default; exact timing keeps every picture.
+  const auto exact = RunTool({"wavemesh", "--gif", dir / "exact.gif", "--gif-timing", "exact"});
+  ASSERT_EQ(exact.status, 0) << exact.err;
   const vgacap_test::RecordedRun recorded = vgacap_test::RecordRun("wavemesh", WavemeshProgram, 480);
   ASSERT_EQ(recorded.status, 0);
   ASSERT_EQ(recorded.pictures.size(), 301u);  // one page flip per retrace
-  std::vector<uint64_t> shown;
-  const auto gif = vgacap_test::DecodeGif(dir / "run.gif", [&](int, const std::vector<platform::Rgb8>& canvas) {
-    shown.push_back(vgacap_test::RgbDigest(canvas));
-  });
-  ASSERT_TRUE(gif.ok);
-  EXPECT_EQ(gif.width, 640);
-  EXPECT_EQ(gif.height, 480);
-  ASSERT_EQ(shown.size(), recorded.pictures.size());
-  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], recorded.pictures[i].rgb_digest) << "frame " << i;
-  const int64_t span_ns = platform::RetraceStartNs(recorded.pictures.back().end_refresh) -
-                          platform::RetraceStartNs(recorded.pictures.front().first_refresh);
-  EXPECT_EQ(gif.total_cs, (span_ns + 5'000'000) / 10'000'000);
+  const std::vector<uint64_t> digests = vgacap_test::RecordedDigests(recorded);
+  {
+    SCOPED_TRACE("exact timing");
+    vgacap_test::ExpectGifMatchesRecording(dir / "exact.gif", recorded, digests, true, 640, 480);
+  }
+  {
+    SCOPED_TRACE("browser timing");
+    vgacap_test::ExpectGifMatchesRecording(dir / "run.gif", recorded, digests, false, 640, 480);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tools/vgacap/png_sequence.h"
 #include "tools/vgacap/png_writer.h"
 #include "tools/vgacap/programs.h"
+#include "tools/vgacap/scaled_picture.h"
 #include "tools/vgacap/progress.h"
 #include "tools/vgacap/quoted_name.h"
 #include "tools/vgacap/trace_file.h"
@@ -59,6 +60,7 @@ class Session {
   void OnShown(const ShownPicture& shown);
   void Fail(const std::string& why);
   int Finish();
+  bool WriteFinalPicture(std::FILE* out, std::string& why) const;
 
   const Options& options_;
   std::FILE* out_;
@@ -101,6 +103,7 @@ int Session::PrepareOutputs() {
       Say(err_, why);
       return kExitOutputUnusable;
     }
+    frames_->ScaleTo(options_.aspect, options_.size);
   }
   using Kind = OutputTarget::Kind;
   for (size_t i = 0; i < named.size(); ++i) {
@@ -139,7 +142,8 @@ int Session::PrepareOutputs() {
     }
     if (output.target.kind == Kind::kStandardOutput) standard_output_taken_ = true;
   }
-  if (gif_file_) gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect);
+  if (gif_file_)
+    gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect, options_.size, options_.gif_timing);
   if (trace_file_) trace_ = std::make_unique<TraceFile>(trace_file_->stream());
   return 0;
 }
@@ -250,6 +254,16 @@ int Session::RunAndWrite() {
   return Finish();
 }
 
+// The display's own indexed picture, or, when a size or scale was asked
+// for, the picture scaled to it as the window would show it.
+bool Session::WriteFinalPicture(std::FILE* out, std::string& why) const {
+  if (!options_.size.given()) return WriteIndexedPng(out, final_picture_->View(), final_picture_->colors, why);
+  ScaledPicture scaled(
+      GeometryFor(final_picture_->width, final_picture_->height, options_.aspect, options_.size, 1));
+  scaled.Draw(*final_picture_, final_picture_->colors);
+  return WriteRgbPng(out, scaled.geometry().width, scaled.geometry().height, scaled.pixels().data(), why);
+}
+
 // The run went well: finish every file, then put them all in place.
 int Session::Finish() {
   std::string why;
@@ -269,7 +283,7 @@ int Session::Finish() {
   if (final_file_) {
     if (!final_picture_)
       return fail("cannot write " + final_file_->Describe() + ": the program never left graphics mode");
-    if (!WriteIndexedPng(final_file_->stream(), final_picture_->View(), final_picture_->colors, why)) {
+    if (!WriteFinalPicture(final_file_->stream(), why)) {
       if (!final_file_->Finish(why)) return fail(why);
       return fail("cannot write " + final_file_->Describe() + ": " + why);
     }

@@ -1,4 +1,4 @@
-// GIF frame delays from retrace counts.
+// GIF frame times from retrace counts.
 //
 // A GIF delay is a whole number of hundredths of a second; a picture held for
 // one 70.086 Hz refresh lasts 1.427 of them. Rounding each delay on its own
@@ -16,24 +16,15 @@ namespace vgacap {
 
 class FrameDelay {
  public:
-  // The delay, in hundredths of a second, of a picture shown from retrace
-  // `first` up to retrace `end`.
-  int Next(int64_t first, int64_t end) {
+  // Adds a picture shown from retrace `first` up to retrace `end`; returns
+  // the running total of the pictures so far, rounded to hundredths.
+  int64_t EndCs(int64_t first, int64_t end) {
     shown_ns_ += platform::RetraceStartNs(end) - platform::RetraceStartNs(first);
-    const int64_t total_cs = (shown_ns_ + 5'000'000) / 10'000'000;
-    int64_t delay = total_cs - given_cs_;
-    // The field has 16 bits; a longer hold is cut short there (ten minutes
-    // and more, which no demo shows one picture for).
-    if (delay > 65535) delay = 65535;
-    given_cs_ += delay;
-    return int(delay);
+    return (shown_ns_ + 5'000'000) / 10'000'000;
   }
-
-  int64_t total_cs() const { return given_cs_; }
 
  private:
   int64_t shown_ns_ = 0;
-  int64_t given_cs_ = 0;
 };
 
 }  // namespace vgacap

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "tools/vgacap/row_scale.h"
+#include "tools/vgacap/output_size.h"
 
 namespace vgacap {
 namespace {
@@ -80,6 +80,29 @@ ColorTable PackedTable(const std::array<bool, 256>& used, const platform::Palett
 
 namespace {
 
+// For each source index 0 .. source_size, the first output position showing
+// it or a later one: the outputs showing sources a .. b are
+// [first[a], first[b + 1]).
+std::vector<int> FirstOutputOf(const std::vector<int>& sources, int source_size) {
+  std::vector<int> first(size_t(source_size) + 1, int(sources.size()));
+  for (size_t g = sources.size(); g-- > 0;) first[size_t(sources[g])] = int(g);
+  for (int s = source_size; s-- > 0;) first[size_t(s)] = std::min(first[size_t(s)], first[size_t(s) + 1]);
+  return first;
+}
+
+// Grows the display range lo .. hi until an output position shows a pixel
+// of it: when scaling down, a change can fall between the pixels the output
+// samples, and a frame must still cover at least one output pixel to hold
+// its time. The added pixels are unchanged ones, so the picture stays right.
+void Widen(int& lo, int& hi, const std::vector<int>& sources) {
+  for (int s : sources)
+    if (s >= lo && s <= hi) return;
+  const auto after = std::lower_bound(sources.begin(), sources.end(), lo);
+  const int s = after == sources.end() ? sources.back() : *after;
+  lo = std::min(lo, s);
+  hi = std::max(hi, s);
+}
+
 std::string GifErrorText(int code) {
   const char* text = GifErrorString(code);
   return text ? text : "unknown error";
@@ -89,31 +112,78 @@ std::string GifErrorText(int code) {
 
 bool GifWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   const platform::OwnedPicture& next = shown.picture;
-  if (frames_.empty()) {
+  if (!started_) {
+    started_ = true;
     width_ = next.width;
     height_ = next.height;
     first_colors_ = shown.colors;
     first_palette_ = next.palette;
+    PlaceOnScreen();
   } else if (next.width != width_ || next.height != height_) {
     why = "the picture changed size from " + std::to_string(width_) + "x" + std::to_string(height_) + " to " +
           std::to_string(next.width) + "x" + std::to_string(next.height) + "; a GIF has one size";
     return false;
   }
-  const int delay_cs = delay_.Next(shown.first_refresh, shown.end_refresh);
-  const bool same_colors =
-      !frames_.empty() && shown.colors == canvas_colors_ && SamePalette(next.palette, canvas_.palette, shown.colors);
-  Rect rect = frames_.empty() ? Rect{0, 0, width_ - 1, height_ - 1} : ChangedRect(next, same_colors);
-  // A new palette that only changed entries no pixel uses: one pixel stands
-  // in for the frame, so that it still holds its time.
-  if (rect.x1 < rect.x0) rect = {0, 0, 0, 0};
-  KeepFrame(next, shown.colors, rect, same_colors, delay_cs);
-
-  canvas_.width = next.width;
-  canvas_.height = next.height;
-  canvas_.pixels = next.pixels;
-  canvas_.palette = next.palette;
-  canvas_colors_ = shown.colors;
+  const int64_t end_cs = delay_.EndCs(shown.first_refresh, shown.end_refresh);
+  if (timing_ == GifTiming::kExact) {
+    Keep(next, shown.colors, end_cs - given_cs_);
+    return true;
+  }
+  // A picture is decided on once the next one has come: a frame too short
+  // for browsers is dropped and its time goes to the next, which then
+  // starts where it would have started.
+  if (held_) {
+    const int64_t delay = held_->end_cs - given_cs_;
+    if (delay >= kBrowserMinDelayCs) {
+      if (kept_) Keep(kept_->picture, kept_->colors, kept_->delay_cs);
+      std::swap(kept_, held_);
+      kept_->delay_cs = delay;
+      given_cs_ = kept_->end_cs;
+    }
+  }
+  if (!held_) held_.emplace();
+  held_->picture.width = next.width;
+  held_->picture.height = next.height;
+  held_->picture.pixels.assign(next.pixels.begin(), next.pixels.end());
+  held_->picture.palette = next.palette;
+  held_->colors = shown.colors;
+  held_->end_cs = end_cs;
   return true;
+}
+
+// The last picture has no next one to go to: when it is too short it takes
+// the time of the frame before it instead, so that the run still ends on
+// its last picture.
+void GifWriter::FlushHeld() {
+  if (!held_) return;
+  const int64_t delay = held_->end_cs - given_cs_;
+  if (delay >= kBrowserMinDelayCs || !kept_) {
+    if (kept_) Keep(kept_->picture, kept_->colors, kept_->delay_cs);
+    Keep(held_->picture, held_->colors, delay);
+  } else {
+    Keep(held_->picture, held_->colors, kept_->delay_cs + delay);
+  }
+  kept_.reset();
+  held_.reset();
+}
+
+void GifWriter::PlaceOnScreen() {
+  if (!size_.given()) {
+    // The display's columns, its rows repeated to the base shape.
+    const OutputGeometry g = GeometryFor(width_, height_, aspect_, size_, 1);
+    column_sources_ = NearestSources(width_, width_);
+    row_sources_ = NearestSources(height_, g.height);
+    screen_w_ = width_;
+    screen_h_ = g.height;
+    return;
+  }
+  const OutputGeometry g = GeometryFor(width_, height_, aspect_, size_, 1);
+  column_sources_ = NearestSources(width_, g.picture_width);
+  row_sources_ = NearestSources(height_, g.picture_height);
+  screen_w_ = g.width;
+  screen_h_ = g.height;
+  left_ = g.x;
+  top_ = g.y;
 }
 
 GifWriter::Rect GifWriter::ChangedRect(const platform::OwnedPicture& next, bool same_colors) const {
@@ -151,6 +221,29 @@ GifWriter::Rect GifWriter::ChangedRect(const platform::OwnedPicture& next, bool 
       }
   }
   return r;
+}
+
+void GifWriter::Keep(const platform::OwnedPicture& next, int colors, int64_t delay_cs) {
+  // The field has 16 bits; a longer hold is cut short there (ten minutes
+  // and more, which no demo shows one picture for).
+  delay_cs = std::min<int64_t>(delay_cs, 65535);
+  given_total_cs_ += delay_cs;
+  if (timing_ == GifTiming::kExact) given_cs_ += delay_cs;
+  const bool same_colors =
+      !frames_.empty() && colors == canvas_colors_ && SamePalette(next.palette, canvas_.palette, colors);
+  Rect rect = frames_.empty() ? Rect{0, 0, width_ - 1, height_ - 1} : ChangedRect(next, same_colors);
+  // A new palette that only changed entries no pixel uses: one pixel stands
+  // in for the frame, so that it still holds its time.
+  if (rect.x1 < rect.x0) rect = {0, 0, 0, 0};
+  Widen(rect.x0, rect.x1, column_sources_);
+  Widen(rect.y0, rect.y1, row_sources_);
+  KeepFrame(next, colors, rect, same_colors, int(delay_cs));
+
+  canvas_.width = next.width;
+  canvas_.height = next.height;
+  canvas_.pixels = next.pixels;
+  canvas_.palette = next.palette;
+  canvas_colors_ = colors;
 }
 
 void GifWriter::KeepFrame(const platform::OwnedPicture& next, int colors, const Rect& rect, bool same_colors,
@@ -234,6 +327,7 @@ void GifWriter::CopyRect(const platform::OwnedPicture& next, Frame& f) const {
 }
 
 bool GifWriter::Finish(std::string& why) {
+  FlushHeld();
   if (frames_.empty()) {
     why = "the program showed no picture";
     return false;
@@ -307,21 +401,22 @@ bool GifWriter::Encode(GifFileType* gif, std::string& why) {
   }
   const ColorTable table = PackedTable(used, first_palette_, first_colors_);
 
-  const std::vector<int> row_sources = GifRowSources(width_, height_, aspect_);
-  std::vector<int> first_gif_row(size_t(height_) + 1, int(row_sources.size()));
-  for (size_t g = row_sources.size(); g-- > 0;) first_gif_row[size_t(row_sources[g])] = int(g);
+  const std::vector<int> first_gif_row = FirstOutputOf(row_sources_, height_);
+  const std::vector<int> first_gif_column = FirstOutputOf(column_sources_, width_);
 
-  if (!PutLoopingScreen(gif, width_, int(row_sources.size()), table, why)) return false;
+  if (!PutLoopingScreen(gif, screen_w_, screen_h_, table, why)) return false;
   std::vector<uint8_t> out;
   for (const Frame& f : frames_)
-    if (!PutFrame(gif, f, table, row_sources, first_gif_row, out, why)) return false;
+    if (!PutFrame(gif, f, table, first_gif_column, first_gif_row, out, why)) return false;
   return true;
 }
 
 bool GifWriter::PutFrame(GifFileType* gif, const Frame& f, const ColorTable& table,
-                         const std::vector<int>& row_sources, const std::vector<int>& first_gif_row,
+                         const std::vector<int>& first_gif_column, const std::vector<int>& first_gif_row,
                          std::vector<uint8_t>& out, std::string& why) const {
   const int rw = f.rect.x1 - f.rect.x0 + 1;
+  const int gx0 = first_gif_column[size_t(f.rect.x0)];
+  const int gx1 = first_gif_column[size_t(f.rect.x1) + 1];
   const int gy0 = first_gif_row[size_t(f.rect.y0)];
   const int gy1 = first_gif_row[size_t(f.rect.y1) + 1];
   // Frames of the first palette use the packed table; a frame of its own
@@ -341,12 +436,18 @@ bool GifWriter::PutFrame(GifFileType* gif, const Frame& f, const ColorTable& tab
       }
     }
   }
-  // The rectangle's display rows, repeated as the GIF's rows repeat them.
-  out.resize(size_t(rw) * size_t(gy1 - gy0));
+  // The rectangle's display pixels, repeated (or sampled) as the GIF's
+  // columns and rows show them.
+  const int gw = gx1 - gx0;
+  out.resize(size_t(gw) * size_t(gy1 - gy0));
   uint8_t* d = out.data();
-  for (int g = gy0; g < gy1; ++g, d += rw) {
-    const uint8_t* s = f.pixels.data() + size_t(row_sources[size_t(g)] - f.rect.y0) * size_t(rw);
-    for (int x = 0; x < rw; ++x) d[x] = map[s[x]];
+  for (int g = gy0; g < gy1; ++g, d += gw) {
+    const uint8_t* s = f.pixels.data() + size_t(row_sources_[size_t(g)] - f.rect.y0) * size_t(rw);
+    if (gw == rw) {
+      for (int x = 0; x < rw; ++x) d[x] = map[s[x]];
+    } else {
+      for (int x = 0; x < gw; ++x) d[x] = map[s[column_sources_[size_t(gx0 + x)] - f.rect.x0]];
+    }
   }
 
   if (!PutFrameControl(gif, f.delay_cs, transparent, why)) return false;
@@ -359,7 +460,7 @@ bool GifWriter::PutFrame(GifFileType* gif, const Frame& f, const ColorTable& tab
     }
     local = GifMakeMapObject(f.colors, entries.data());
   }
-  const int put = EGifPutImageDesc(gif, f.rect.x0, gy0, rw, gy1 - gy0, false, local);
+  const int put = EGifPutImageDesc(gif, left_ + gx0, top_ + gy0, gw, gy1 - gy0, false, local);
   if (local) GifFreeMapObject(local);
   if (put != GIF_OK) return Failed(gif, "frame header", why);
   const int line = EGifPutLine(gif, out.data(), int(out.size()));

@@ -27,11 +27,11 @@ for program in wavemesh bobtrail; do
   : >"$work/t"
   : >"$work/m"
   for _ in $(seq "$runs"); do
-    read -r s k < <(measure "$vgacap" "$program" --gif "$work/$program.gif" --force)
+    read -r s k < <(measure "$vgacap" "$program" --gif "$work/$program.gif" --gif-timing exact --force)
     echo "$s" >>"$work/t"
     echo "$k" >>"$work/m"
   done
-  printf '%-9s %-34s %9s %9.1f %11d\n' "$program" "vgacap --gif" "$(median <"$work/t")" \
+  printf '%-9s %-34s %9s %9.1f %11d\n' "$program" "vgacap --gif --gif-timing exact" "$(median <"$work/t")" \
     "$(echo "$(median <"$work/m") / 1024" | bc -l)" "$(stat -c %s "$work/$program.gif")"
 
   read -r s k < <(measure gifsicle -O3 "$work/$program.gif" -o "$work/$program.O3.gif")

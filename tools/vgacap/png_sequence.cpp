@@ -78,7 +78,16 @@ bool PngSequence::Add(const ShownPicture& shown, std::string& why) {
   OutputFile file;
   const std::string path = (std::filesystem::path(folder_) / FrameName(frames() + 1)).string();
   if (!file.Prepare(path, replace_, why)) return false;
-  if (!WriteIndexedPng(file.stream(), shown.picture.View(), shown.colors, why)) {
+  bool written;
+  if (size_.given()) {
+    if (!scaled_) scaled_.emplace(GeometryFor(shown.picture.width, shown.picture.height, aspect_, size_, 1));
+    scaled_->Draw(shown.picture, shown.colors);
+    const OutputGeometry& g = scaled_->geometry();
+    written = WriteRgbPng(file.stream(), g.width, g.height, scaled_->pixels().data(), why);
+  } else {
+    written = WriteIndexedPng(file.stream(), shown.picture.View(), shown.colors, why);
+  }
+  if (!written) {
     why = "cannot write " + Quoted(path) + ": " + why;
     return false;
   }

@@ -1,6 +1,8 @@
 // The pictures of a run as numbered PNG files in one folder.
 //
-// frame-00001.png, frame-00002.png ... in the order shown. Each is written
+// frame-00001.png, frame-00002.png ... in the order shown: indexed-colour
+// display pixels, or RGB pictures scaled as the window scales them when a
+// size or scale was asked for. Each is written
 // under a temporary name as the run goes and all are renamed into place at
 // the end, so a run that fails or is interrupted leaves the folder as it
 // was. Without --force a folder that already holds frame files is refused
@@ -12,8 +14,12 @@
 // a socket or a folder under a frame's name is refused before the run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/vgacap/options.h"
+#include "tools/vgacap/scaled_picture.h"
 
 #include "tools/vgacap/output_file.h"
 #include "tools/vgacap/picture_stream.h"
@@ -30,6 +36,12 @@ class PngSequence {
   // a frame's name in the folder, or a frame file there already.
   bool Holds(const FileIdentity& identity) const;
 
+  // Scales every picture from now on (only when `size` asks for it).
+  void ScaleTo(Aspect aspect, const SizeRequest& size) {
+    aspect_ = aspect;
+    size_ = size;
+  }
+
   bool Add(const ShownPicture& shown, std::string& why);
 
   // Renames every frame into place.
@@ -39,12 +51,16 @@ class PngSequence {
 
   static std::string FrameName(int number);  // "frame-00001.png"
 
+
  private:
   std::string folder_;
   FileIdentity folder_identity_;
   std::vector<FileIdentity> existing_;  // the frame files there already
   bool replace_ = false;
   std::vector<OutputFile> files_;
+  Aspect aspect_ = Aspect::kRaw;
+  SizeRequest size_;
+  std::optional<ScaledPicture> scaled_;
 };
 
 }  // namespace vgacap

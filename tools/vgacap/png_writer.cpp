@@ -40,24 +40,30 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // Everything between setjmp and a possible longjmp lives outside this
 // function, so no destructor is skipped.
-bool Encode(png_structp png, png_infop info, Sink* sink, const platform::Picture& picture, int colors,
-            const png_color* palette, png_bytep* rows) {
+// `palette` null: rows of RGB bytes.
+bool Encode(png_structp png, png_infop info, Sink* sink, int width, int height, int colors, const png_color* palette,
+            png_bytep* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, sink, WriteBytes, FlushBytes);
-  const int bit_depth = colors <= 16 ? 4 : 8;
-  png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), bit_depth, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, colors);
+  if (palette) {
+    const int bit_depth = colors <= 16 ? 4 : 8;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bit_depth, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, colors);
+  } else {
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  }
   png_write_info(png, info);
-  png_set_packing(png);  // rows hold one byte a pixel; libpng packs them to 4 bits
+  if (palette) png_set_packing(png);  // rows hold one byte a pixel; libpng packs them to 4 bits
   png_write_image(png, rows);
   png_write_end(png, nullptr);
   return true;
 }
 
-}  // namespace
-
-bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int colors, std::string& why) {
+// Runs Encode with its own libpng writer and turns what went wrong into text.
+bool EncodePng(std::FILE* out, int width, int height, int colors, const png_color* palette, png_bytep* rows,
+               std::string& why) {
   ErrorText error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   if (!png) {
@@ -70,6 +76,32 @@ bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int color
     why = "PNG writer could not start";
     return false;
   }
+  Sink sink{out};
+  const bool ok = Encode(png, info, &sink, width, height, colors, palette, rows);
+  png_destroy_write_struct(&png, &info);
+  if (sink.error) {
+    why = std::strerror(sink.error);
+  } else if (!ok) {
+    why = std::string("PNG encoding failed: ") + error.text;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool WriteRgbPng(std::FILE* out, int width, int height, const uint32_t* argb, std::string& why) {
+  std::vector<png_byte> bytes(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+    bytes[3 * i] = png_byte(argb[i] >> 16);
+    bytes[3 * i + 1] = png_byte(argb[i] >> 8);
+    bytes[3 * i + 2] = png_byte(argb[i]);
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) rows[size_t(y)] = bytes.data() + size_t(y) * size_t(width) * 3;
+  return EncodePng(out, width, height, 0, nullptr, rows.data(), why);
+}
+
+bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int colors, std::string& why) {
   std::vector<png_color> palette(static_cast<size_t>(colors));
   for (int i = 0; i < colors; ++i) {
     const platform::Rgb8 c = picture.palette[size_t(i)];
@@ -80,15 +112,7 @@ bool WriteIndexedPng(std::FILE* out, const platform::Picture& picture, int color
     // libpng only reads the rows; its interface has no const.
     rows[size_t(y)] = const_cast<png_bytep>(picture.pixels.data() + size_t(y) * size_t(picture.width));
   }
-  Sink sink{out};
-  const bool ok = Encode(png, info, &sink, picture, colors, palette.data(), rows.data());
-  png_destroy_write_struct(&png, &info);
-  if (sink.error) {
-    why = std::strerror(sink.error);
-  } else if (!ok) {
-    why = std::string("PNG encoding failed: ") + error.text;
-  }
-  return ok;
+  return EncodePng(out, picture.width, picture.height, colors, palette.data(), rows.data(), why);
 }
 
 }  // namespace vgacap

@@ -9,8 +9,8 @@ namespace vgacap {
 namespace {
 
 constexpr std::array<KnownProgram, 2> kPrograms = {{
-    {"wavemesh", wavemesh::WavemeshProgram},
-    {"bobtrail", bobtrail::BobtrailProgram},
+    {"wavemesh", wavemesh::WavemeshProgram, 640, 350},
+    {"bobtrail", bobtrail::BobtrailProgram, 320, 200},
 }};
 
 }  // namespace

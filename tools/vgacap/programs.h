@@ -10,6 +10,10 @@ namespace vgacap {
 struct KnownProgram {
   std::string_view name;
   platform::ProgramEntry entry;
+  // The picture of its graphics mode, so that output sizes can be checked
+  // before the run.
+  int width;
+  int height;
 };
 
 // Null when `name` is not one of the demos.
