@@ -7,17 +7,46 @@
 
 namespace platform {
 
+namespace {
+
+std::string_view Choice() {
+  const char* choice = std::getenv("VGADEMOS_DISPLAY");
+  return choice ? choice : "";
+}
+
+// True when VGADEMOS_DISPLAY names none of the compiled displays: any may
+// open.
+bool AnyDisplay(std::string_view choice) {
+  bool any = true;
+  for (const HostDisplay& display : CompiledDisplays()) any = any && display.name != choice;
+  return any;
+}
+
+}  // namespace
+
+std::function<void()> HostDisplayPreparer() {
+  return [] {
+    const std::string_view choice = Choice();
+    if (choice == "none") return;
+    const bool any = AnyDisplay(choice);
+    // The first display that would be tried is the one prepared.
+    for (const HostDisplay& display : CompiledDisplays()) {
+      if (!any && display.name != choice) continue;
+      if (display.prepare) display.prepare();
+      return;
+    }
+  };
+}
+
 DisplayOpener HostDisplayOpener() {
   return [](const DisplayRequest& request, std::string& why) -> std::unique_ptr<Display> {
-    const char* choice_env = std::getenv("VGADEMOS_DISPLAY");
-    const std::string_view choice = choice_env ? choice_env : "";
+    const std::string_view choice = Choice();
     if (choice == "none") {
       why = "VGADEMOS_DISPLAY=none";
       return nullptr;
     }
     const std::span<const HostDisplay> displays = CompiledDisplays();
-    bool any = true;
-    for (const HostDisplay& display : displays) any = any && display.name != choice;
+    const bool any = AnyDisplay(choice);
     if (displays.empty()) {
       why = "no display back end is built into this program";
       return nullptr;

@@ -18,6 +18,7 @@ int RunProgram(const std::string& name, ProgramEntry entry) {
   config.program_name = name;
   config.clock = &clock;
   config.open_display = HostDisplayOpener();
+  config.prepare_display = HostDisplayPreparer();
   int status;
   {
     Machine machine(std::move(config));

@@ -15,9 +15,10 @@ namespace {
 constexpr int64_t kMinMarginNs = 5'000;
 constexpr int64_t kMaxMarginNs = 2'000'000;
 
-// The margin covers this share of recent wake-ups: the rare later ones
-// return a little late instead of making every wait spin longer.
-constexpr double kCoveredShare = 0.9;
+// The margin covers this share of recent wake-ups: the later ones return a
+// little late instead of making every wait spin longer (the machine makes
+// up a late delay in the next one).
+constexpr double kCoveredShare = 0.75;
 
 // Start-up measurement: this many short sleeps, each this long.
 constexpr int kCalibrationSleeps = 12;

@@ -125,7 +125,18 @@ void Machine::DelayMs(int64_t ms) {
     CatchUp();
     return;
   }
-  IdleUntil(clock().NowNs() + ms * 1'000'000, true);
+  // A wait the host ended late (it woke this process late) is made up in
+  // the next one, never by more than that one lasts: a program that paces
+  // itself with delays keeps the pace its delays add up to, as on the
+  // original machine, however busy the host is.
+  const int64_t wait = ms * 1'000'000;
+  const int64_t deadline = clock().NowNs() + wait - std::min(delay_lateness_ns_, wait);
+  if (!display_ && !display_prepared_ && config_.prepare_display) {
+    display_prepared_ = true;
+    config_.prepare_display();  // its time comes out of the wait
+  }
+  IdleUntil(deadline, true);
+  delay_lateness_ns_ = clock().NowNs() - deadline;
 }
 
 MachineScope::MachineScope(Machine& machine) : previous_(Machine::current_) { Machine::current_ = &machine; }

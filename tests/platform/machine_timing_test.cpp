@@ -3,6 +3,7 @@
 // runs ended from outside (signals, a closed window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -111,6 +112,27 @@ TEST(MachineDelay, EndsExactlyAfterTheGivenTime) {
       }
     }
   }
+}
+
+TEST(MachineDelay, AWaitThatEndsLateIsMadeUpInTheNext) {
+  // A host that wakes the program a quarter of a millisecond late each time.
+  class LateClock final : public platform::Clock {
+   public:
+    int64_t NowNs() override { return now_; }
+    void SleepUntil(int64_t deadline_ns, bool /*precise*/) override { now_ = std::max(now_, deadline_ns) + 250'000; }
+
+   private:
+    int64_t now_ = 0;
+  } clock;
+  platform::MachineConfig config;
+  config.program_name = "late";
+  config.clock = &clock;
+  config.open_display = [](const platform::DisplayRequest&, std::string&) { return nullptr; };
+  platform::Machine machine(std::move(config));
+  platform::MachineScope scope(machine);
+  for (int i = 0; i < 10; ++i) machine.DelayMs(3);
+  // Only the last wait's lateness is left over: 30.25 ms, not 32.5.
+  EXPECT_EQ(clock.NowNs(), 30'250'000);
 }
 
 TEST(MachineInterrupt, APendingSignalEndsTheRunAtTheNextWait) {

@@ -194,9 +194,7 @@ class SdlWindow final : public Display {
   bool closed_ = false;
 };
 
-}  // namespace
-
-std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::string& why) {
+void SetSdlHints() {
   // The program's own handlers turn Ctrl+C into a clean end of the run; the
   // 70 Hz refresh, not the host's vsync, paces presenting.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -210,6 +208,22 @@ std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::strin
   // session. SDL_VIDEODRIVER, when the user sets it, still decides.
   if (!std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+}  // namespace
+
+void PrepareSdlWindow() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  SetSdlHints();
+  // The reference taken here keeps the video subsystem up between windows;
+  // it is given back when the process ends.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) std::atexit([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
+}
+
+std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::string& why) {
+  SetSdlHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return nullptr;

@@ -10,10 +10,16 @@
 // program's failure path on purpose). Any other value is ignored.
 #pragma once
 
+#include <functional>
+
 #include "machine/display.h"
 
 namespace platform {
 
 DisplayOpener HostDisplayOpener();
+
+// What the first of those displays can set up before it is opened (for
+// MachineConfig::prepare_display).
+std::function<void()> HostDisplayPreparer();
 
 }  // namespace platform

@@ -17,6 +17,7 @@ namespace platform {
 struct HostDisplay {
   std::string_view name;  // what VGADEMOS_DISPLAY calls it
   std::unique_ptr<Display> (*open)(const DisplayRequest& request, std::string& why);
+  void (*prepare)() = nullptr;  // optional: the set-up open can do in advance
 };
 
 std::span<const HostDisplay> CompiledDisplays();

@@ -32,6 +32,11 @@ struct MachineConfig {
   std::string program_name;         // window title and prefix of error lines
   Clock* clock = nullptr;           // required
   DisplayOpener open_display;       // required
+  // Optional: called once, when the program first waits in text mode, so
+  // that the set-up a display needs (connecting to a window system) runs
+  // inside a pause the program makes anyway instead of delaying its first
+  // picture.
+  std::function<void()> prepare_display;
   TraceSink* trace = nullptr;       // optional call trace
   TextOut console_out;              // default: standard output
   TextOut error_out;                // default: standard error
@@ -72,7 +77,8 @@ class Machine {
   // Returns at the start of the next retrace after any retrace in progress.
   void WaitRetraceStart();
 
-  // Returns `ms` milliseconds after the call.
+  // Returns `ms` milliseconds after the call, less however late the last
+  // DelayMs returned (up to `ms`).
   void DelayMs(int64_t ms);
 
   // Retraces presented since the machine was made (for tests and tools).
@@ -99,6 +105,8 @@ class Machine {
   std::unique_ptr<Display> display_;
   int64_t next_retrace_ = 0;  // first retrace not yet presented
   int64_t refreshes_presented_ = 0;
+  bool display_prepared_ = false;
+  int64_t delay_lateness_ns_ = 0;  // how late the last DelayMs returned
   std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
 
   friend class MachineScope;

@@ -20,4 +20,9 @@ namespace platform {
 // device, no window system).
 std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::string& why);
 
+// Connects to the window system ahead of OpenSdlWindow, which then finds
+// SDL's video subsystem ready: most of a window's set-up. Does nothing when
+// called again; a failure is left for OpenSdlWindow to meet and report.
+void PrepareSdlWindow();
+
 }  // namespace platform
