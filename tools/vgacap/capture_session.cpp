@@ -1,8 +1,9 @@
 #include "tools/vgacap/capture_session.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "tools/vgacap/programs.h"
 #include "tools/vgacap/scaled_picture.h"
 #include "tools/vgacap/progress.h"
+#include "tools/vgacap/quoted_name.h"
 #include "tools/vgacap/trace_file.h"
 #include "tools/vgacap/video_writer.h"
 #include "tools/vgacap/webp_writer.h"
@@ -35,11 +37,14 @@ struct CaptureFailed {};
 
 void Say(std::FILE* err, const std::string& text) { std::fprintf(err, "vgacap: %s\n", text.c_str()); }
 
-std::string SamePathKey(const std::string& path) {
-  std::error_code error;
-  const auto canonical = std::filesystem::weakly_canonical(path, error);
-  return error ? path : canonical.string();
-}
+// The outputs asked for, by option: one place to list a new one.
+struct NamedOutput {
+  const char* option;
+  const std::string* path;
+  std::optional<OutputFile>* file;
+  bool binary;  // not for a terminal
+  OutputTarget target;
+};
 
 class Session {
  public:
@@ -50,6 +55,8 @@ class Session {
 
  private:
   int PrepareOutputs();  // 0, or the exit status
+  int Interrupted(int signal_number);
+  int RunAndWrite();
   void OnPresent(const platform::Picture& picture, int64_t refresh);
   void OnClose(const platform::Picture& last, int64_t refresh);
   void OnShown(const ShownPicture& shown);
@@ -77,57 +84,38 @@ class Session {
   std::optional<platform::OwnedPicture> final_picture_;
   std::optional<int64_t> first_refresh_;
   std::string failure_;  // the first write failure during the run
+  bool standard_output_taken_ = false;
+  bool out_of_memory_ = false;  // found where no exception may leave
 };
 
 int Session::PrepareOutputs() {
-  // Two outputs into one file would have the second silently replace the
-  // first.
-  std::vector<std::pair<const char*, std::string>> named;
-  if (options_.gif) named.emplace_back("--gif", *options_.gif);
-  if (options_.webp) named.emplace_back("--webp", *options_.webp);
-  if (options_.video) named.emplace_back("--video", *options_.video);
-  if (options_.final_png) named.emplace_back("--final", *options_.final_png);
-  if (options_.trace && *options_.trace != "-") named.emplace_back("--trace", *options_.trace);
-  for (size_t i = 0; i < named.size(); ++i)
-    for (size_t j = i + 1; j < named.size(); ++j)
-      if (SamePathKey(named[i].second) == SamePathKey(named[j].second)) {
-        Say(err_, std::string(named[i].first) + " and " + named[j].first + " name the same file '" +
-                      named[j].second + "'");
-        return kExitUsage;
-      }
-
   // An encoder this system's libavcodec lacks is a matter of the command
-  // line too: that output cannot be asked for here.
+  // line: that output cannot be asked for here.
   if (options_.video) {
     const VideoFormat format = *VideoFormatFor(*options_.video);
     if (!VideoEncoderAvailable(format)) {
-      Say(err_, "--video '" + *options_.video + "': this system's libavcodec has no " + VideoEncoderName(format) +
-                    " encoder");
+      Say(err_, "--video " + Quoted(*options_.video) + ": this system's libavcodec has no " +
+                    VideoEncoderName(format) + " encoder");
       return kExitUsage;
     }
   }
 
+  std::vector<NamedOutput> named;
+  if (options_.gif) named.push_back({"--gif", &*options_.gif, &gif_file_, true, {}});
+  if (options_.webp) named.push_back({"--webp", &*options_.webp, &webp_file_, true, {}});
+  if (options_.video) named.push_back({"--video", &*options_.video, &video_file_, true, {}});
+  if (options_.final_png) named.push_back({"--final", &*options_.final_png, &final_file_, true, {}});
+  if (options_.trace) named.push_back({"--trace", &*options_.trace, &trace_file_, false, {}});
+
+  // Everything that can be found out without writing is, before anything
+  // is opened: what each path names, then whether two of them meet.
   std::string why;
-  const auto prepare = [&](std::optional<OutputFile>& file, const std::string& path) {
-    file.emplace();
-    if (file->Prepare(path, options_.force, why)) return true;
-    Say(err_, why);
-    return false;
-  };
-  if (options_.gif) {
-    if (!prepare(gif_file_, *options_.gif)) return kExitOutputUnusable;
-    gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect, options_.size, options_.gif_timing);
+  for (NamedOutput& output : named) {
+    if (!ResolveOutput(*output.path, fileno(out_), output.target, why)) {
+      Say(err_, why);
+      return kExitOutputUnusable;
+    }
   }
-  if (options_.webp) {
-    if (!prepare(webp_file_, *options_.webp)) return kExitOutputUnusable;
-    webp_ = std::make_unique<WebpWriter>(webp_file_->stream(), options_.aspect, options_.size);
-  }
-  if (options_.video) {
-    if (!prepare(video_file_, *options_.video)) return kExitOutputUnusable;
-    video_ = std::make_unique<VideoWriter>(video_file_->stream(), *VideoFormatFor(*options_.video), options_.aspect,
-                                           options_.size, VideoDefaultScale(*options_.video));
-  }
-  if (options_.final_png && !prepare(final_file_, *options_.final_png)) return kExitOutputUnusable;
   if (options_.png_dir) {
     frames_.emplace();
     if (!frames_->Prepare(*options_.png_dir, options_.force, why)) {
@@ -136,16 +124,66 @@ int Session::PrepareOutputs() {
     }
     frames_->ScaleTo(options_.aspect, options_.size);
   }
-  if (options_.trace) {
-    if (*options_.trace == "-") {
-      trace_file_.emplace();
-      trace_file_->PrepareStandardOutput(out_);
-    } else if (!prepare(trace_file_, *options_.trace)) {
+  using Kind = OutputTarget::Kind;
+  for (size_t i = 0; i < named.size(); ++i) {
+    const OutputTarget& a = named[i].target;
+    for (size_t j = i + 1; j < named.size(); ++j) {
+      const OutputTarget& b = named[j].target;
+      if (a.kind == Kind::kStandardOutput && b.kind == Kind::kStandardOutput) {
+        Say(err_, std::string(named[i].option) + " and " + named[j].option +
+                      " would both go to standard output; one output at most can");
+        return kExitUsage;
+      }
+      if (a.identity == b.identity) {
+        Say(err_, std::string(named[i].option) + " and " + named[j].option + " name the same file " + Quoted(b.path));
+        return kExitUsage;
+      }
+    }
+    if (frames_ && a.kind != Kind::kStandardOutput && frames_->Holds(a.identity)) {
+      Say(err_, std::string(named[i].option) + " and --png-dir name the same file " + Quoted(a.path));
+      return kExitUsage;
+    }
+  }
+
+  for (NamedOutput& output : named) {
+    std::optional<OutputFile>& file = *output.file;
+    file.emplace();
+    if (!file->Prepare(output.target, options_.force, out_, why)) {
+      if (const int signal_number = platform::PendingSignal()) return Interrupted(signal_number);
+      Say(err_, why);
       return kExitOutputUnusable;
     }
-    trace_ = std::make_unique<TraceFile>(trace_file_->stream());
+    // Binary data would be taken for control codes by the terminal.
+    if (output.binary && file->IsTerminal()) {
+      Say(err_, std::string(output.option) + " goes " + (output.target.kind == Kind::kStandardOutput ? "" : "to ") +
+                    file->Describe() + ", a terminal; give a file, or redirect standard output");
+      return kExitOutputUnusable;
+    }
+    if (output.target.kind == Kind::kStandardOutput) standard_output_taken_ = true;
   }
+  if (gif_file_)
+    gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect, options_.size, options_.gif_timing);
+  if (webp_file_) webp_ = std::make_unique<WebpWriter>(webp_file_->stream(), options_.aspect, options_.size);
+  if (video_file_) {
+    // The video containers go back to fill in sizes and indexes once the
+    // last frame is written, which a pipe cannot do: say so now, not after
+    // the whole run.
+    if (ftello(video_file_->stream()) < 0) {
+      Say(err_, "--video goes to " + video_file_->Describe() +
+                    ", which cannot be sought in; give a file name (a video file is finished by going back into it)");
+      return kExitOutputUnusable;
+    }
+    video_ = std::make_unique<VideoWriter>(video_file_->stream(), *VideoFormatFor(*options_.video), options_.aspect,
+                                           options_.size, VideoDefaultScale(*options_.video));
+  }
+  if (trace_file_) trace_ = std::make_unique<TraceFile>(trace_file_->stream());
   return 0;
+}
+
+int Session::Interrupted(int signal_number) {
+  progress_.Clear();
+  Say(err_, "interrupted; nothing written");
+  return platform::ExitStatusForSignal(signal_number);
 }
 
 void Session::Fail(const std::string& why) {
@@ -156,15 +194,15 @@ void Session::OnShown(const ShownPicture& shown) {
   if (!failure_.empty()) return;
   std::string why;
   if (gif_ && !gif_->AddFrame(shown, why)) {
-    Fail("cannot write '" + gif_file_->path() + "': " + why);
+    Fail("cannot write " + gif_file_->Describe() + ": " + why);
     return;
   }
   if (webp_ && !webp_->AddFrame(shown, why)) {
-    Fail("cannot write '" + webp_file_->path() + "': " + why);
+    Fail("cannot write " + webp_file_->Describe() + ": " + why);
     return;
   }
   if (video_ && !video_->AddFrame(shown, why)) {
-    Fail("cannot write '" + video_file_->path() + "': " + why);
+    Fail("cannot write " + video_file_->Describe() + ": " + why);
     return;
   }
   if (frames_ && !frames_->Add(shown, why)) Fail(why);
@@ -174,18 +212,37 @@ void Session::OnPresent(const platform::Picture& picture, int64_t refresh) {
   if (!first_refresh_) first_refresh_ = refresh;
   stream_.Present(picture, refresh);
   progress_.Update(refresh - *first_refresh_ + 1, stream_.pictures());
+  // A trace that can no longer be written (a reader gone, a full disk)
+  // need not wait for the end of the run to say so.
+  if (trace_file_ && trace_file_->write_error())
+    Fail("cannot write " + trace_file_->Describe() + ": " + std::strerror(trace_file_->write_error()));
   if (!failure_.empty()) throw CaptureFailed{};
 }
 
 // Runs inside the machine's own clean-up too, so it must not throw.
 void Session::OnClose(const platform::Picture& last, int64_t refresh) {
-  stream_.Close(refresh);
-  if (final_file_) {
-    final_picture_ = platform::OwnedPicture::From(last);
+  try {
+    stream_.Close(refresh);
+    if (final_file_) final_picture_ = platform::OwnedPicture::From(last);
+  } catch (const std::bad_alloc&) {
+    out_of_memory_ = true;
+    Fail("out of memory");
   }
 }
 
+// Running out of memory anywhere is one line and status 1; the outputs'
+// destructors remove what was written.
 int Session::Run() {
+  try {
+    return RunAndWrite();
+  } catch (const std::bad_alloc&) {
+    progress_.Clear();
+    Say(err_, "out of memory; nothing written");
+    return kExitOutOfMemory;
+  }
+}
+
+int Session::RunAndWrite() {
   const KnownProgram* program = FindProgram(options_.program);
   if (const int status = PrepareOutputs()) return status;
 
@@ -198,9 +255,9 @@ int Session::Run() {
       [this](const platform::Picture& p, int64_t refresh) { OnPresent(p, refresh); },
       [this](const platform::Picture& p, int64_t refresh) { OnClose(p, refresh); });
   config.trace = trace_.get();
-  // The program's own console text must not end up inside a trace that goes
-  // to standard output.
-  std::FILE* console = options_.trace && *options_.trace == "-" ? err_ : out_;
+  // The program's own console text must not end up inside an output that
+  // goes to standard output.
+  std::FILE* console = standard_output_taken_ ? err_ : out_;
   config.console_out = [console](std::string_view t) { std::fwrite(t.data(), 1, t.size(), console); };
   config.error_out = [this](std::string_view t) {
     progress_.Clear();
@@ -220,13 +277,15 @@ int Session::Run() {
   }  // a display left open is closed here, which ends the last picture
   progress_.Clear();
 
-  if (stopped || !failure_.empty()) {
-    Say(err_, failure_ + "; nothing written");
-    return kExitWriteFailed;
-  }
+  // An interrupt first: a write it cut short is no failure of its own.
+  if (const int signal_number = platform::PendingSignal()) return Interrupted(signal_number);
   if (status == platform::ExitStatusForSignal(2) || status == platform::ExitStatusForSignal(15)) {
     Say(err_, "interrupted; nothing written");
     return status;
+  }
+  if (stopped || !failure_.empty()) {
+    Say(err_, failure_ + "; nothing written");
+    return out_of_memory_ ? kExitOutOfMemory : kExitWriteFailed;
   }
   if (status != 0) {
     Say(err_, options_.program + " ended with exit status " + std::to_string(status) + "; nothing written");
@@ -249,34 +308,40 @@ bool Session::WriteFinalPicture(std::FILE* out, std::string& why) const {
 int Session::Finish() {
   std::string why;
   const auto fail = [&](const std::string& text) {
+    // A write to a slow reader given up on Ctrl+C fails too.
+    if (const int signal_number = platform::PendingSignal()) return Interrupted(signal_number);
     Say(err_, text + "; nothing written");
     return kExitWriteFailed;
   };
   if (gif_) {
-    if (!gif_->Finish(why)) return fail("cannot write '" + gif_file_->path() + "': " + why);
+    if (!gif_->Finish(why)) {
+      if (!gif_file_->Finish(why)) return fail(why);  // the stream's own error says most
+      return fail("cannot write " + gif_file_->Describe() + ": " + why);
+    }
     if (!gif_file_->Finish(why)) return fail(why);
   }
   if (webp_) {
-    if (!webp_->Finish(why)) return fail("cannot write '" + webp_file_->path() + "': " + why);
+    if (!webp_->Finish(why)) return fail("cannot write " + webp_file_->Describe() + ": " + why);
     if (!webp_file_->Finish(why)) return fail(why);
   }
   if (video_) {
-    if (!video_->Finish(why)) return fail("cannot write '" + video_file_->path() + "': " + why);
+    if (!video_->Finish(why)) return fail("cannot write " + video_file_->Describe() + ": " + why);
     if (!video_file_->Finish(why)) return fail(why);
   }
   if (final_file_) {
-    if (!final_picture_) return fail("cannot write '" + final_file_->path() + "': the program never left graphics mode");
-    if (!WriteFinalPicture(final_file_->stream(), why)) return fail("cannot write '" + final_file_->path() + "': " + why);
+    if (!final_picture_)
+      return fail("cannot write " + final_file_->Describe() + ": the program never left graphics mode");
+    if (!WriteFinalPicture(final_file_->stream(), why)) {
+      if (!final_file_->Finish(why)) return fail(why);
+      return fail("cannot write " + final_file_->Describe() + ": " + why);
+    }
     if (!final_file_->Finish(why)) return fail(why);
   }
   if (frames_ && frames_->frames() == 0) return fail("no PNG frames: the program showed no picture");
   if (trace_file_ && !trace_file_->Finish(why)) return fail(why);
 
   // A Ctrl+C now still means the person wants no output.
-  if (const int signal_number = platform::PendingSignal()) {
-    Say(err_, "interrupted; nothing written");
-    return platform::ExitStatusForSignal(signal_number);
-  }
+  if (const int signal_number = platform::PendingSignal()) return Interrupted(signal_number);
   // Renaming within a folder hardly ever fails; if it does, what was
   // already renamed stays, complete.
   const bool placed = (!gif_file_ || gif_file_->Place(why)) && (!webp_file_ || webp_file_->Place(why)) &&

@@ -9,8 +9,9 @@
 // status 0, are the files finished and, once all of them are, renamed into
 // place; anything else removes them.
 //
-// Exit statuses: 0 all written; 2 two outputs name one file; 3 an output
-// cannot be written where asked (found before the run); 4 writing failed;
+// Exit statuses: 0 all written; 1 out of memory; 2 two outputs name one file
+// or go to standard output; 3 an output cannot be written where asked (found
+// before the run); 4 writing failed;
 // 128 + signal when the run was interrupted (130 for Ctrl+C); the program's
 // own status when it failed.
 #pragma once
@@ -23,6 +24,7 @@ namespace vgacap {
 
 inline constexpr int kExitOutputUnusable = 3;
 inline constexpr int kExitWriteFailed = 4;
+inline constexpr int kExitOutOfMemory = 1;
 
 // `out` and `err` stand for standard output and standard error.
 int RunCapture(const Options& options, std::FILE* out, std::FILE* err);

@@ -5,6 +5,7 @@
 
 #include "tools/vgacap/output_size.h"
 #include "tools/vgacap/programs.h"
+#include "tools/vgacap/quoted_name.h"
 #include "tools/vgacap/video_format.h"
 
 namespace vgacap {
@@ -67,7 +68,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (program_seen) return Error("one program only, got '" + o.program + "' and '" + arg + "'");
+      if (program_seen) return Error("one program only, got " + Quoted(o.program) + " and " + Quoted(arg));
       o.program = arg;
       program_seen = true;
       continue;
@@ -97,16 +98,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     const std::string name = arg.substr(0, equals);
     std::optional<std::string>* slot = ValueSlot(o, name);
     if (!slot) slot = pending.Slot(name);
-    if (!slot) return Error("unknown option '" + arg + "'");
+    if (!slot) return Error("unknown option " + Quoted(arg));
     std::string value;
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else {
-      if (i + 1 >= args.size()) return Error("option '" + name + "' needs a value");
+      if (i + 1 >= args.size()) return Error("option " + Quoted(name) + " needs a value");
       value = args[++i];
     }
-    if (value.empty()) return Error("option '" + name + "' needs a value");
-    if (*slot) return Error("option '" + name + "' given twice");
+    if (value.empty()) return Error("option " + Quoted(name) + " needs a value");
+    if (*slot) return Error("option " + Quoted(name) + " given twice");
     *slot = value;
   }
 
@@ -116,7 +117,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (*aspect == "raw") {
       o.aspect = Aspect::kRaw;
     } else {
-      return Error("--aspect takes 4:3 or raw, not '" + *aspect + "'");
+      return Error("--aspect takes 4:3 or raw, not " + Quoted(*aspect));
     }
   }
   if (const auto& timing = pending.gif_timing) {
@@ -147,13 +148,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   if (!program_seen) return Error("no PROGRAM given");
   const KnownProgram* program = FindProgram(o.program);
   if (!program) {
-    return Error("unknown program '" + o.program + "' (known: " + std::string(ProgramNames()) + ")");
+    return Error("unknown program " + Quoted(o.program) + " (known: " + std::string(ProgramNames()) + ")");
   }
+  // A folder of frames cannot go to standard output; a folder named "-" is
+  // spelled "./-".
+  if (o.png_dir && *o.png_dir == "-") return Error("--png-dir needs a folder, not standard output ('-')");
   if (!o.gif && !o.webp && !o.video && !o.png_dir && !o.final_png && !o.trace) {
     return Error("no output asked for: give at least one of --gif, --webp, --video, --png-dir, --final, --trace");
   }
   if (o.video && !VideoFormatFor(*o.video)) {
-    return Error("--video '" + *o.video + "': the name must end in .mp4, .webm or .mkv");
+    return Error("--video " + Quoted(*o.video) + ": the name must end in .mp4, .webm or .mkv");
   }
   // Every size an output of this run would get, so that a scale too large
   // is found now rather than when the picture first appears.
@@ -175,7 +179,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageSummary() {
   return "usage: vgacap PROGRAM [--gif FILE] [--webp FILE] [--video FILE] [--png-dir DIR]\n"
-         "              [--final FILE] [--trace FILE|-] [--size WxH | --scale N]\n"
+         "              [--final FILE] [--trace FILE] [--size WxH | --scale N]\n"
          "              [--aspect 4:3|raw] [--gif-timing browser|exact]\n"
          "              [--realtime] [--force]\n"
          "       vgacap --help | --version\n";
@@ -200,8 +204,11 @@ std::string UsageText() {
          "                  existing folder: indexed colour, raw pixels\n"
          "  --final FILE    PNG of the picture on screen when the program left graphics\n"
          "                  mode: indexed colour, raw pixels\n"
-         "  --trace FILE    the program's calls into the platform, one a line ('-' for\n"
-         "                  standard output)\n"
+         "  --trace FILE    the program's calls into the platform, one a line\n"
+         "\n"
+         "FILE may be '-' for standard output (one output at most), a new or regular\n"
+         "file (written whole, then renamed into place), a character device or a FIFO\n"
+         "(written directly); a symbolic link is followed.\n"
          "\n"
          "Size of the picture outputs:\n"
          "  (neither)       GIF and WebP 640x480 for wavemesh, 320x240 for bobtrail\n"
@@ -232,9 +239,10 @@ std::string UsageText() {
          "  --force         replace output files that exist\n"
          "  --help, --version\n"
          "\n"
-         "Exit status: 0 every output written; 2 bad command line; 3 an output cannot be\n"
-         "written where asked (checked before the run); 4 writing an output failed;\n"
-         "130 or 143 the run was interrupted; otherwise the program's own failure status.\n"
+         "Exit status: 0 every output written; 1 out of memory; 2 bad command line, two\n"
+         "outputs into one file or into standard output; 3 an output cannot be written\n"
+         "where asked (checked before the run); 4 writing an output failed; 130 or 143\n"
+         "the run was interrupted; otherwise the program's own failure status.\n"
          "Nothing is left behind unless it is complete.\n";
 }
 

@@ -1,7 +1,7 @@
 // The command line of vgacap.
 //
 //   vgacap PROGRAM [--gif FILE] [--webp FILE] [--video FILE] [--png-dir DIR]
-//                  [--final FILE] [--trace FILE|-] [--size WxH | --scale N]
+//                  [--final FILE] [--trace FILE] [--size WxH | --scale N]
 //                  [--aspect 4:3|raw] [--gif-timing browser|exact] [--realtime] [--force]
 //   vgacap --help | --version
 //
@@ -47,7 +47,7 @@ struct Options {
   std::optional<std::string> video;  // .mp4, .webm or .mkv
   std::optional<std::string> png_dir;
   std::optional<std::string> final_png;
-  std::optional<std::string> trace;  // "-" is standard output
+  std::optional<std::string> trace;  // for each, "-" is standard output
   Aspect aspect = Aspect::kFourThree;
   SizeRequest size;
   GifTiming gif_timing = GifTiming::kBrowser;

@@ -9,7 +9,18 @@
 #include <filesystem>
 #include <utility>
 
+#include "machine/interrupt.h"
+#include "tools/vgacap/quoted_name.h"
+#include "tools/vgacap/temporary_files.h"
+
 namespace vgacap {
+
+struct OutputFile::Sink {
+  int fd = -1;
+  bool owned = false;  // closed with the stream (not so standard output)
+  int error = 0;       // errno of the first failed write or close
+};
+
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -31,13 +42,62 @@ mode_t DefaultFileMode() {
 // A large buffer: the trace of a run is millions of short writes.
 constexpr size_t kStreamBuffer = 1 << 16;
 
+// ".NAME.vgacap-XXXXXX" adds this much to a name.
+constexpr size_t kTemporaryNameExtra = 15;
+
+// The hidden temporary name for `name` in a folder whose file system takes
+// names of up to `limit` bytes: NAME is cut short where it would not fit,
+// at a character boundary.
+std::string TemporaryName(const std::string& name, size_t limit) {
+  std::string kept = name;
+  const size_t room = limit > kTemporaryNameExtra ? limit - kTemporaryNameExtra : 0;
+  if (kept.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xc0) == 0x80) --cut;
+    kept.resize(cut);
+  }
+  return "." + kept + ".vgacap-XXXXXX";
+}
+
+ssize_t SinkWrite(void* cookie, const char* bytes, size_t size) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(sink->fd, bytes + done, size - done);
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    // A write blocked on a slow reader wakes with EINTR; only Ctrl+C and
+    // SIGTERM are a reason to give up on it.
+    if (n < 0 && errno == EINTR && platform::PendingSignal() == 0) continue;
+    if (sink->error == 0) sink->error = n < 0 ? errno : EIO;
+    errno = sink->error;
+    return -1;
+  }
+  return ssize_t(done);
+}
+
+int SinkClose(void* cookie) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  if (!sink->owned || sink->fd < 0) return 0;
+  const int fd = std::exchange(sink->fd, -1);
+  if (close(fd) == 0) return 0;
+  if (sink->error == 0 && errno != EINTR) sink->error = errno;
+  return sink->error ? -1 : 0;
+}
+
 }  // namespace
+
+OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile() { Discard(); }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
+      write_path_(std::move(other.write_path_)),
       temp_path_(std::exchange(other.temp_path_, {})),
+      sink_(std::move(other.sink_)),
       stream_(std::exchange(other.stream_, nullptr)),
       is_stdout_(other.is_stdout_),
       replace_(other.replace_),
@@ -47,7 +107,9 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     Discard();
     path_ = std::move(other.path_);
+    write_path_ = std::move(other.write_path_);
     temp_path_ = std::exchange(other.temp_path_, {});
+    sink_ = std::move(other.sink_);
     stream_ = std::exchange(other.stream_, nullptr);
     is_stdout_ = other.is_stdout_;
     replace_ = other.replace_;
@@ -56,97 +118,110 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   return *this;
 }
 
-bool CheckWritableFolder(const std::string& folder, std::string& why) {
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) {
-    why = "folder '" + folder + "' " + (errno == ENOENT ? std::string("does not exist") : ErrnoText());
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    why = "'" + folder + "' is not a folder";
-    return false;
-  }
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    why = "cannot write in folder '" + folder + "': " + ErrnoText();
-    return false;
-  }
-  return true;
-}
-
-bool OutputFile::Prepare(const std::string& path, bool replace, std::string& why) {
-  Discard();
-  path_ = path;
-  replace_ = replace;
-  finished_ = false;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      why = "'" + path + "' is a folder";
-      return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      stream_ = std::fopen(path.c_str(), "wb");
-      if (!stream_) {
-        why = "cannot open '" + path + "': " + ErrnoText();
-        return false;
-      }
-      return true;
-    }
-    if (!replace) {
-      why = "'" + path + "' exists; give --force to replace it";
-      return false;
-    }
-  }
-  const std::string folder = FolderOf(path);
-  if (!CheckWritableFolder(folder, why)) return false;
-
-  std::string pattern = folder + "/." + BaseName(path) + ".vgacap-XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    why = "cannot create a file in folder '" + folder + "': " + ErrnoText();
-    return false;
-  }
-  temp_path_ = pattern;
-  stream_ = fdopen(fd, "wb");
+bool OutputFile::OpenStream(int fd, bool owned, std::string& why) {
+  sink_ = std::make_unique<Sink>();
+  sink_->fd = fd;
+  sink_->owned = owned;
+  stream_ = fopencookie(sink_.get(), "w", cookie_io_functions_t{nullptr, SinkWrite, nullptr, SinkClose});
   if (!stream_) {
-    why = "cannot open '" + temp_path_ + "': " + ErrnoText();
-    close(fd);
-    Discard();
+    why = "cannot write " + Describe() + ": " + ErrnoText();
+    if (owned) close(fd);
+    sink_.reset();
     return false;
   }
   std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
   return true;
 }
 
+bool OutputFile::Prepare(const std::string& path, bool replace, std::string& why) {
+  OutputTarget target;
+  if (!ResolveOutput(path, STDOUT_FILENO, target, why)) return false;
+  return Prepare(target, replace, stdout, why);
+}
+
+bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* standard_output, std::string& why) {
+  Discard();
+  if (target.kind == OutputTarget::Kind::kStandardOutput) {
+    PrepareStandardOutput(standard_output);
+    if (stream_) return true;
+    why = "cannot write to standard output: " + ErrnoText();
+    return false;
+  }
+  path_ = target.path;
+  write_path_ = target.write_path;
+  replace_ = replace;
+  finished_ = false;
+  is_stdout_ = false;
+
+  if (target.kind == OutputTarget::Kind::kStream) {
+    // Opening a FIFO waits for a reader; only Ctrl+C or SIGTERM end that.
+    int fd;
+    do {
+      fd = open(write_path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR && platform::PendingSignal() == 0);
+    if (fd < 0) {
+      why = errno == EINTR ? "interrupted" : "cannot open " + Quoted(path_) + ": " + ErrnoText();
+      return false;
+    }
+    return OpenStream(fd, true, why);
+  }
+
+  if (target.exists && !replace) {
+    why = Quoted(path_) + " exists; give --force to replace it";
+    return false;
+  }
+  const std::string folder = FolderOf(write_path_);
+  if (!CheckWritableFolder(folder, why)) return false;
+  std::string pattern = folder + "/" + TemporaryName(BaseName(write_path_), NameLimit(folder));
+  const int fd = CreateListedTemporaryFile(pattern);
+  if (fd < 0) {
+    why = "cannot create a file in folder " + Quoted(folder) + ": " + ErrnoText();
+    return false;
+  }
+  temp_path_ = pattern;
+  if (!OpenStream(fd, true, why)) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
 void OutputFile::PrepareStandardOutput(std::FILE* out) {
   Discard();
   path_ = "standard output";
-  stream_ = out;
+  write_path_.clear();
   is_stdout_ = true;
   finished_ = false;
+  // What the stream holds already goes first.
+  std::fflush(out);
+  std::string ignored;
+  OpenStream(fileno(out), false, ignored);
 }
+
+std::string OutputFile::Describe() const { return is_stdout_ ? std::string("to standard output") : Quoted(path_); }
+
+bool OutputFile::IsTerminal() const { return sink_ && sink_->fd >= 0 && isatty(sink_->fd) == 1; }
+
+bool OutputFile::failed() const { return write_error() != 0 || (stream_ && std::ferror(stream_)); }
+
+int OutputFile::write_error() const { return sink_ ? sink_->error : 0; }
 
 bool OutputFile::Finish(std::string& why) {
   if (finished_) return true;
   if (!stream_) {
-    why = "'" + path_ + "' was not opened";
+    why = Describe() + " was not opened";
     return false;
-  }
-  if (is_stdout_) {
-    const bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    if (!ok) why = "cannot write to standard output: " + ErrnoText();
-    stream_ = nullptr;
-    finished_ = ok;
-    return ok;
   }
   errno = 0;
   const bool write_ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
   const int write_errno = errno;
   const bool close_ok = std::fclose(stream_) == 0;
+  const int close_errno = errno;
   stream_ = nullptr;
   if (!write_ok || !close_ok) {
-    const int e = !write_ok ? write_errno : errno;
-    why = "cannot write '" + path_ + "': " + (e ? std::strerror(e) : "write error");
+    int e = sink_ ? sink_->error : 0;
+    if (e == 0) e = !write_ok ? write_errno : close_errno;
+    why = "cannot write " + Describe() + ": " + (e ? std::strerror(e) : "write error");
     Discard();
     return false;
   }
@@ -156,13 +231,13 @@ bool OutputFile::Finish(std::string& why) {
 
 bool OutputFile::Place(std::string& why) {
   if (!finished_) {
-    why = "'" + path_ + "' is not finished";
+    why = Describe() + " is not finished";
     return false;
   }
   if (temp_path_.empty()) return true;  // written directly
 
   if (chmod(temp_path_.c_str(), DefaultFileMode()) != 0) {
-    why = "cannot set the permissions of '" + temp_path_ + "': " + ErrnoText();
+    why = "cannot set the permissions of " + Quoted(temp_path_) + ": " + ErrnoText();
     Discard();
     return false;
   }
@@ -170,33 +245,36 @@ bool OutputFile::Place(std::string& why) {
   // either: link() refuses to replace, rename() would not.
   bool placed;
   if (replace_) {
-    placed = std::rename(temp_path_.c_str(), path_.c_str()) == 0;
+    placed = std::rename(temp_path_.c_str(), write_path_.c_str()) == 0;
   } else {
-    placed = link(temp_path_.c_str(), path_.c_str()) == 0;
+    placed = link(temp_path_.c_str(), write_path_.c_str()) == 0;
     if (placed) {
       unlink(temp_path_.c_str());
-    } else if (errno != EEXIST && access(path_.c_str(), F_OK) != 0) {
+    } else if (errno != EEXIST && access(write_path_.c_str(), F_OK) != 0) {
       // A file system without hard links: the check and the rename are two
       // steps, which is the best it allows.
-      placed = std::rename(temp_path_.c_str(), path_.c_str()) == 0;
+      placed = std::rename(temp_path_.c_str(), write_path_.c_str()) == 0;
     }
   }
   if (!placed) {
-    why = (errno == EEXIST ? "'" + path_ + "' appeared during the run; give --force to replace it"
-                           : "cannot put '" + path_ + "' in place: " + ErrnoText());
+    why = (errno == EEXIST ? Quoted(path_) + " appeared during the run; give --force to replace it"
+                           : "cannot put " + Quoted(path_) + " in place: " + ErrnoText());
     Discard();
     return false;
   }
+  UnlistTemporaryFile(temp_path_);
   temp_path_.clear();
   return true;
 }
 
 void OutputFile::Discard() {
-  if (stream_ && !is_stdout_) std::fclose(stream_);
+  if (stream_) std::fclose(stream_);  // closes the descriptor unless it is standard output's
   stream_ = nullptr;
+  sink_.reset();
   finished_ = false;
   if (!temp_path_.empty()) {
     unlink(temp_path_.c_str());
+    UnlistTemporaryFile(temp_path_);
     temp_path_.clear();
   }
 }

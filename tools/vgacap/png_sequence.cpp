@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "tools/vgacap/png_writer.h"
+#include "tools/vgacap/quoted_name.h"
 
 namespace vgacap {
 namespace {
@@ -34,23 +38,40 @@ std::string PngSequence::FrameName(int number) {
 bool PngSequence::Prepare(const std::string& folder, bool replace, std::string& why) {
   folder_ = folder;
   replace_ = replace;
+  existing_.clear();
   if (!CheckWritableFolder(folder, why)) return false;
-  if (replace) return true;
+  if (!FolderIdentity(folder, folder_identity_)) {
+    why = "cannot use folder " + Quoted(folder) + ": " + std::strerror(errno);
+    return false;
+  }
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (IsFrameName(name)) {
-      why = "folder '" + folder + "' already holds frames (";
-      why += name;
-      why += "); give --force to replace them";
+    if (!IsFrameName(name)) continue;
+    if (!replace) {
+      why = "folder " + Quoted(folder) + " already holds frames (" + Quoted(name) + "); give --force to replace them";
       return false;
     }
+    OutputTarget target;
+    if (!ResolveOutput(entry.path().string(), STDOUT_FILENO, target, why)) return false;
+    if (target.kind == OutputTarget::Kind::kStandardOutput) {
+      why = Quoted(entry.path().string()) + " names standard output";
+      return false;
+    }
+    existing_.push_back(target.identity);
   }
   if (error) {
-    why = "cannot read folder '" + folder + "': " + error.message();
+    why = "cannot read folder " + Quoted(folder) + ": " + error.message();
     return false;
   }
   return true;
+}
+
+bool PngSequence::Holds(const FileIdentity& identity) const {
+  if (identity.device == folder_identity_.device && identity.inode == folder_identity_.inode &&
+      IsFrameName(identity.name))
+    return true;
+  return std::find(existing_.begin(), existing_.end(), identity) != existing_.end();
 }
 
 bool PngSequence::Add(const ShownPicture& shown, std::string& why) {
@@ -67,7 +88,7 @@ bool PngSequence::Add(const ShownPicture& shown, std::string& why) {
     written = WriteIndexedPng(file.stream(), shown.picture.View(), shown.colors, why);
   }
   if (!written) {
-    why = "cannot write '" + path + "': " + why;
+    why = "cannot write " + Quoted(path) + ": " + why;
     return false;
   }
   if (!file.Finish(why)) return false;

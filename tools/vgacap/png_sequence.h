@@ -8,6 +8,10 @@
 // was. Without --force a folder that already holds frame files is refused
 // before the run; with it, frames of an earlier, longer run that this run did
 // not replace are removed, so the folder holds this run's frames only.
+//
+// A frame file that is there already is an output like any other (see
+// output_target.h): a link is followed, and one to nothing, a block device,
+// a socket or a folder under a frame's name is refused before the run.
 #pragma once
 
 #include <optional>
@@ -24,8 +28,13 @@ namespace vgacap {
 
 class PngSequence {
  public:
-  // Checks the folder before the run.
+  // Checks the folder, and with `replace` the frame files in it, before
+  // the run.
   bool Prepare(const std::string& folder, bool replace, std::string& why);
+
+  // Whether a file of this identity is, or would be, one of the frames:
+  // a frame's name in the folder, or a frame file there already.
+  bool Holds(const FileIdentity& identity) const;
 
   // Scales every picture from now on (only when `size` asks for it).
   void ScaleTo(Aspect aspect, const SizeRequest& size) {
@@ -45,6 +54,8 @@ class PngSequence {
 
  private:
   std::string folder_;
+  FileIdentity folder_identity_;
+  std::vector<FileIdentity> existing_;  // the frame files there already
   bool replace_ = false;
   std::vector<OutputFile> files_;
   Aspect aspect_ = Aspect::kRaw;

@@ -1,0 +1,459 @@
+#!/usr/bin/env bash
+# vgacap used as a careless or hostile user would: outputs that are devices,
+# links, pipes, standard output or one file spelled two ways; names the file
+# system only just takes; signals, a full pipe and running out of memory in
+# the middle of a run. Each case checks the exit status, the message, and
+# that no temporary file is left anywhere.
+#
+# Usage: vgacap_hostile_test.sh PATH_TO_VGACAP [privileged]
+#
+# "privileged" runs the cases that need root, each inside a private mount
+# namespace on a tmpfs of its own (a block device on a loop device over a
+# temporary image, /dev/stdout as the system's link), so the machine's /dev
+# is never touched even if vgacap is wrong. Without the permission for it,
+# that part exits 77 (skipped) saying why.
+set -u
+ulimit -c 0  # signals that dump core must leave no core file either
+vgacap=$(realpath "$1")
+mode=${2:-}
+asan=$(ldd "$vgacap" | grep -o libasan)
+work=$(mktemp -d)
+cd "$work" || exit 1  # a stray output lands here, never in the caller's folder
+cleanup() {
+  [ -n "${loop_device:-}" ] && losetup -d "$loop_device" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+held=0
+failed=0
+current=""
+case_failed=0
+
+fail() {
+  echo "  FAIL [$current]: $*"
+  case_failed=1
+}
+
+# Each case runs in a fresh folder $d; `finish` counts it.
+start() {
+  current=$1
+  case_failed=0
+  d="$work/case-$((held + failed))"
+  mkdir -p "$d"
+}
+
+finish() {
+  local left
+  left=$(find "$work" -name '.*vgacap-*' 2>/dev/null)
+  [ -z "$left" ] || fail "$(echo "$left" | wc -l) temporary files left, as $(echo "$left" | head -1)"
+  find "$work" -name '.*vgacap-*' -delete 2>/dev/null
+  if [ "$case_failed" -eq 0 ]; then
+    held=$((held + 1))
+    echo "  ok   [$current]"
+  else
+    failed=$((failed + 1))
+  fi
+}
+
+# expect STATUS REGEX: the last run's status and a line of its standard
+# error (an empty REGEX asks for no message at all).
+expect() {
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1; said: $(head -c 400 "$d/err")"
+  if [ -z "$2" ]; then
+    [ ! -s "$d/err" ] || fail "unexpected message: $(head -c 400 "$d/err")"
+  else
+    grep -Eq -- "$2" "$d/err" || fail "no message matching '$2'; said: $(head -c 400 "$d/err")"
+  fi
+}
+
+is_gif() { [ "$(head -c 6 "$1" 2>/dev/null)" = "GIF89a" ]; }
+is_png() { [ "$(head -c 4 "$1" 2>/dev/null | tail -c 3)" = "PNG" ]; }
+
+# Waits (up to 5 s) for a process to block; true when it is still running.
+settle() { sleep "${2:-0.5}"; kill -0 "$1" 2>/dev/null; }
+
+run_unprivileged() {
+  echo "outputs:"
+
+  start "GIF to standard output as '-'"
+  (cd "$d" && "$vgacap" bobtrail --gif - >"$d/out" 2>"$d/err")
+  status=$?
+  expect 0 ""
+  is_gif "$d/out" || fail "standard output holds no GIF"
+  [ ! -e "$d/-" ] || fail "a file named '-' was written"
+  finish
+
+  start "PNG to standard output as '-'"
+  (cd "$d" && "$vgacap" bobtrail --final - >"$d/out" 2>"$d/err")
+  status=$?
+  expect 0 ""
+  is_png "$d/out" || fail "standard output holds no PNG"
+  finish
+
+  start "'-' for the frames folder"
+  "$vgacap" bobtrail --png-dir - >"$d/out" 2>"$d/err"
+  status=$?
+  expect 2 "png-dir"
+  finish
+
+  local pair
+  for pair in "--gif - --trace -" "--gif /dev/stdout --trace -" "--final /proc/self/fd/1 --gif -" \
+    "--final LINK --trace -"; do
+    start "two outputs to standard output: ${pair}"
+    ln -s /proc/self/fd/1 "$d/LINK"
+    # shellcheck disable=SC2086
+    (cd "$d" && "$vgacap" bobtrail ${pair} >"$d/out" 2>"$d/err")
+    status=$?
+    expect 2 "standard output"
+    [ ! -s "$d/out" ] || fail "$(wc -c <"$d/out") bytes written to standard output"
+    finish
+  done
+
+  start "a link of our own to standard output, with --force"
+  ln -s /proc/self/fd/1 "$d/stdout-link"
+  "$vgacap" bobtrail --gif "$d/stdout-link" --force >"$d/out.gif" 2>"$d/err"
+  status=$?
+  expect 0 ""
+  [ -L "$d/stdout-link" ] || fail "the link was replaced"
+  is_gif "$d/out.gif" || fail "the GIF did not go to standard output"
+  finish
+
+  start "/dev/stdout into a file, without --force"
+  "$vgacap" bobtrail --gif /dev/stdout >"$d/out.gif" 2>"$d/err"
+  status=$?
+  expect 0 ""
+  is_gif "$d/out.gif" || fail "the GIF did not go to standard output"
+  finish
+
+  local redirect
+  for redirect in closed read-only; do
+    start "standard output $redirect"
+    if [ "$redirect" = closed ]; then
+      "$vgacap" bobtrail --trace - --final "$d/f.png" >&- 2>"$d/err"
+    else
+      "$vgacap" bobtrail --trace - --final "$d/f.png" 1</dev/null 2>"$d/err"
+    fi
+    status=$?
+    expect 3 "standard output"
+    [ ! -e "$d/f.png" ] || fail "an output was written"
+    finish
+  done
+
+  # With standard output closed, the first file vgacap opens would get its
+  # number, and the program's console text would go into it.
+  start "standard output closed, outputs in files"
+  "$vgacap" bobtrail --gif "$d/x.gif" --trace "$d/t" >&- 2>"$d/err"
+  status=$?
+  expect 0 ""
+  is_gif "$d/x.gif" && [ "$(head -c 13 "$d/t")" = "SetVideoMode " ] || fail "the outputs are not what they should be"
+  finish
+
+  start "standard output full"
+  "$vgacap" bobtrail --trace - --final "$d/f.png" >/dev/full 2>"$d/err"
+  status=$?
+  expect 4 "No space left on device"
+  [ ! -e "$d/f.png" ] || fail "an output was written"
+  finish
+
+  start "a GIF to a terminal"
+  script -qec "'$vgacap' bobtrail --gif - 2>'$d/err'; echo \"status \$?\" >'$d/status'" /dev/null >"$d/tty" 2>&1
+  status=$(sed -n 's/^status //p' "$d/status")
+  expect 3 "terminal"
+  [ "$(wc -c <"$d/tty")" -lt 1000 ] || fail "$(wc -c <"$d/tty") bytes sent to the terminal"
+  finish
+
+  start "/dev/null"
+  "$vgacap" bobtrail --gif /dev/null --final "$d/f.png" 2>"$d/err"
+  status=$?
+  expect 0 ""
+  is_png "$d/f.png" || fail "no final picture"
+  finish
+
+  start "a socket"
+  perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or die' "$d/sock"
+  "$vgacap" bobtrail --final "$d/sock" --force --trace "$d/t" 2>"$d/err"
+  status=$?
+  expect 3 "socket"
+  [ -S "$d/sock" ] || fail "the socket was replaced"
+  [ ! -e "$d/t" ] || fail "the run went ahead"
+  finish
+
+  start "a folder"
+  mkdir "$d/folder"
+  "$vgacap" bobtrail --final "$d/folder" --force 2>"$d/err"
+  status=$?
+  expect 3 "folder"
+  finish
+
+  start "unusable frame files, found before the run"
+  mkdir "$d/frames"
+  ln -s nowhere "$d/frames/frame-00002.png"
+  mkdir "$d/frames/frame-00004.png"
+  "$vgacap" bobtrail --png-dir "$d/frames" --force --trace "$d/t" 2>"$d/err"
+  status=$?
+  expect 3 "frame-0000[24].png"
+  [ ! -e "$d/t" ] || fail "the run went ahead"
+  finish
+
+  start "a dangling link, found before the run"
+  ln -s "$d/nowhere/x.gif" "$d/dangling"
+  "$vgacap" bobtrail --gif "$d/dangling" --trace "$d/t" 2>"$d/err"
+  status=$?
+  expect 3 "does not exist"
+  [ -L "$d/dangling" ] && [ ! -e "$d/t" ] || fail "the link or the folder changed"
+  finish
+
+  start "a link to a file, with --force: the file replaced, the link kept"
+  echo old >"$d/real.gif"
+  ln -s real.gif "$d/link.gif"
+  "$vgacap" bobtrail --gif "$d/link.gif" --force 2>"$d/err"
+  status=$?
+  expect 0 ""
+  [ -L "$d/link.gif" ] || fail "the link was replaced by a file"
+  is_gif "$d/real.gif" || fail "the file it names holds no GIF"
+  finish
+
+  start "a link to a file, without --force"
+  echo old >"$d/real.gif"
+  ln -s real.gif "$d/link.gif"
+  "$vgacap" bobtrail --gif "$d/link.gif" 2>"$d/err"
+  status=$?
+  expect 3 "exists"
+  [ "$(cat "$d/real.gif")" = old ] || fail "the file was replaced"
+  finish
+
+  local length
+  for length in 240 241 255; do
+    start "a name of $length bytes"
+    local name
+    name=$(printf 'n%.0s' $(seq "$length"))
+    "$vgacap" bobtrail --final "$d/$name" 2>"$d/err"
+    status=$?
+    expect 0 ""
+    is_png "$d/$name" || fail "not written"
+    finish
+  done
+
+  start "a name of 256 bytes, refused before the run"
+  "$vgacap" bobtrail --final "$d/$(printf 'n%.0s' $(seq 256))" --trace "$d/t" 2>"$d/err"
+  status=$?
+  expect 3 "too long"
+  [ ! -e "$d/t" ] || fail "the run went ahead"
+  finish
+
+  echo "one file, two spellings:"
+  local spelling
+  for spelling in "--final DIR/./x.gif" "--final DIR/sub/../x.gif" "--final DIR/via-link/x.gif" \
+    "--final DIR/hard.gif" "--png-dir DIR --final DIR/frame-00002.png" "--png-dir DIR/frames --force" \
+    "--png-dir DIR/via-link --final DIR/frame-00001.png"; do
+    start "--gif DIR/x.gif $spelling"
+    mkdir "$d/sub" "$d/frames"
+    ln -s . "$d/via-link"
+    echo old >"$d/x.gif"
+    ln "$d/x.gif" "$d/hard.gif"
+    ln -s ../x.gif "$d/frames/frame-00003.png"
+    # shellcheck disable=SC2086
+    "$vgacap" bobtrail --gif "$d/x.gif" --force ${spelling//DIR/$d} 2>"$d/err"
+    status=$?
+    expect 2 "same file"
+    [ "$(cat "$d/x.gif")" = old ] || fail "the file was written"
+    finish
+  done
+
+  start "the same new file, relative and absolute"
+  (cd "$d" && "$vgacap" bobtrail --gif x.gif --final "$d/x.gif" 2>"$d/err")
+  status=$?
+  expect 2 "same file"
+  [ ! -e "$d/x.gif" ] || fail "the file was written"
+  finish
+
+  echo "pipes:"
+  start "a FIFO with a reader"
+  mkfifo "$d/fifo"
+  cat "$d/fifo" >"$d/got" &
+  "$vgacap" bobtrail --gif "$d/fifo" 2>"$d/err"
+  status=$?
+  wait
+  expect 0 ""
+  is_gif "$d/got" || fail "the reader got no GIF"
+  finish
+
+  start "a FIFO whose reader goes away"
+  mkfifo "$d/fifo"
+  head -c 10 "$d/fifo" >/dev/null &
+  "$vgacap" bobtrail --trace "$d/fifo" --final "$d/f.png" --png-dir "$d" 2>"$d/err"
+  status=$?
+  wait
+  expect 4 "Broken pipe"
+  [ ! -e "$d/f.png" ] || fail "an output was written"
+  finish
+
+  start "standard output into '| head -1'"
+  "$vgacap" bobtrail --trace - --final "$d/f.png" --png-dir "$d" 2>"$d/err" | head -1 >/dev/null
+  status=${PIPESTATUS[0]}
+  expect 4 "standard output: Broken pipe"
+  finish
+
+  start "standard output into '| head -1' with SIGPIPE ignored"
+  (trap '' PIPE && "$vgacap" bobtrail --trace - --final "$d/f.png" 2>"$d/err" | head -1 >/dev/null
+    exit "${PIPESTATUS[0]}")
+  status=$?
+  expect 4 "Broken pipe"
+  finish
+
+  local signal expected
+  for signal in INT:130 TERM:143; do
+    expected=${signal#*:}
+    signal=${signal%:*}
+    start "SIG$signal while waiting for a FIFO's reader"
+    mkfifo "$d/fifo"
+    "$vgacap" bobtrail --final "$d/f.png" --gif "$d/fifo" 2>"$d/err" &
+    local pid=$!
+    settle "$pid" || fail "did not wait for the reader"
+    kill "-$signal" "$pid"
+    wait "$pid"
+    status=$?
+    expect "$expected" "interrupted"
+    finish
+
+    start "SIG$signal while a FIFO's reader does not read"
+    mkfifo "$d/fifo"
+    sleep 30 <"$d/fifo" &
+    local reader=$!
+    "$vgacap" bobtrail --trace "$d/fifo" --final "$d/f.png" --png-dir "$d" 2>"$d/err" &
+    pid=$!
+    settle "$pid" 1 || fail "did not block"
+    kill "-$signal" "$pid"
+    wait "$pid"
+    status=$?
+    kill "$reader" 2>/dev/null
+    wait "$reader" 2>/dev/null
+    expect "$expected" "interrupted"
+    finish
+  done
+
+  echo "signals and limits:"
+  local number
+  # (SIGQUIT is ignored in a background job of a script, so SIGABRT and
+  # SIGSEGV stand for the signals that dump core.)
+  for signal in HUP USR1 USR2 ALRM VTALRM PROF XCPU ABRT SEGV PIPE; do
+    start "SIG$signal in the middle of a run"
+    mkdir "$d/frames"
+    # The shell's own report of a killed job goes nowhere.
+    status=$(
+      "$vgacap" bobtrail --realtime --gif "$d/run.gif" --final "$d/f.png" --trace "$d/t" \
+        --png-dir "$d/frames" 2>"$d/err" </dev/null &
+      pid=$!
+      sleep 1
+      kill "-$signal" "$pid"
+      sleep 0.3
+      # A signal that vgacap ignores leaves the run going; SIGTERM ends it.
+      kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"
+      wait "$pid"
+      echo $?
+    ) 2>/dev/null
+    number=$(kill -l "$signal")
+    # AddressSanitizer's own report of a SIGSEGV ends with status 1.
+    [ "$status" -eq $((128 + number)) ] || [ "$status" -eq 143 ] ||
+      { [ "$signal" = SEGV ] && [ "$status" -eq 1 ] && [ -n "$asan" ]; } || fail "exit status $status"
+    [ -z "$(ls -A "$d/frames")" ] || fail "frames left: $(ls -A "$d/frames" | head -3)"
+    for f in run.gif f.png t; do [ ! -e "$d/$f" ] || fail "$f written"; done
+    finish
+  done
+
+  start "a file size limit (SIGXFSZ)"
+  { (ulimit -f 200 && exec "$vgacap" wavemesh --gif "$d/x.gif" --final "$d/f.png" 2>"$d/err"); } 2>/dev/null
+  status=$?
+  expect 4 "File too large"
+  [ ! -e "$d/x.gif" ] || fail "a GIF was written"
+  finish
+
+  if [ -n "$asan" ]; then
+    echo "  skip [out of memory]: AddressSanitizer reserves more address space than any limit allows"
+  else
+    start "out of memory in the middle of a run"
+    mkdir "$d/frames"
+    # The GIF of a whole run is kept in memory until the end; 60 MB of
+    # address space is enough to start (25 MB is) but not for a GIF eight
+    # times the size (over 100 MB).
+    (ulimit -v 60000 && exec "$vgacap" wavemesh --gif "$d/x.gif" --scale 8 --trace "$d/t" --final "$d/f.png" \
+      2>"$d/err")
+    status=$?
+    expect 1 "^vgacap: out of memory; nothing written"
+    for f in x.gif f.png t; do [ ! -e "$d/$f" ] || fail "$f written"; done
+    finish
+  fi
+
+  echo "names in messages:"
+  # OSC (retitle), SGR (red), and CSI as a single byte and in UTF-8.
+  local bad=$'\e]2;title\a\e[31m\x9b2J\xc2\x9b2J'
+  local where
+  for where in "a missing folder:bobtrail --gif DIR/$bad/x.gif" "a program:$bad --gif DIR/x.gif" \
+    "an aspect:bobtrail --aspect $bad --gif DIR/x.gif" "an option:bobtrail --$bad" \
+    "a file that exists:bobtrail --gif DIR/$bad.gif"; do
+    start "escape codes in ${where%%:*}"
+    local args=${where#*:}
+    args=${args//DIR/$d}
+    echo old >"$d/$bad.gif"
+    # shellcheck disable=SC2086
+    "$vgacap" $args 2>"$d/err"
+    status=$?
+    [ "$status" -ne 0 ] || fail "exit status 0"
+    grep -q "$(printf '\033')" "$d/err" && fail "an escape byte reached standard error"
+    LC_ALL=C grep -q "$(printf '\x9b\|\a')" "$d/err" && fail "a control byte reached standard error"
+    finish
+  done
+}
+
+# Each privileged case runs as `unshare -m` on a tmpfs mounted over $root.
+run_privileged() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the block-device and /dev/stdout cases need root"
+    exit 77
+  fi
+  if ! unshare -m true 2>/dev/null; then
+    echo "SKIP: no permission to make a mount namespace (unshare -m)"
+    exit 77
+  fi
+  echo "as root, in a mount namespace of our own:"
+
+  start "/dev/stdout, with --force, into a file"
+  unshare -m sh -c '
+    mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && mknod -m 666 /dev/null c 1 3 &&
+    "$1" bobtrail --gif /dev/stdout --force >"$2/out.gif" 2>"$2/err"
+    echo $? >"$2/status"
+    if [ -L /dev/stdout ]; then echo link >"$2/kind"; else echo replaced >"$2/kind"; fi
+  ' sh "$vgacap" "$d"
+  status=$(cat "$d/status")
+  expect 0 ""
+  [ "$(cat "$d/kind")" = link ] || fail "/dev/stdout was replaced"
+  is_gif "$d/out.gif" || fail "the GIF did not go to standard output"
+  finish
+
+  start "a block device"
+  if ! truncate -s 1M "$work/disk.img" || ! loop_device=$(losetup -f --show "$work/disk.img" 2>/dev/null); then
+    echo "SKIP: no loop device (losetup)"
+    exit 77
+  fi
+  local numbers
+  numbers=$(stat -c '%t %T' "$loop_device")
+  # A node of our own for the loop device, on a tmpfs that allows devices.
+  unshare -m sh -c '
+    mount -t tmpfs tmpfs "$2" && mknod "$2/disk" b $(printf "%d %d" 0x$3 0x$4) &&
+    "$1" bobtrail --final "$2/disk" --trace "$2/t" 2>"$2/err"
+    echo $? >"$2/status"
+    [ -e "$2/t" ] && echo ran >"$2/ran"
+    cp "$2/err" "$2/status" "$5/" && [ -e "$2/ran" ] && cp "$2/ran" "$5/"
+    true
+  ' sh "$vgacap" "$work/ns" $numbers "$d"
+  status=$(cat "$d/status")
+  expect 3 "block device"
+  [ ! -e "$d/ran" ] || fail "the run went ahead"
+  [ "$(od -An -c -N 8 "$work/disk.img" | tr -d ' ')" = '\0\0\0\0\0\0\0\0' ] || fail "the disk image was written"
+  finish
+}
+
+mkdir -p "$work/ns"
+if [ "$mode" = privileged ]; then run_privileged; else run_unprivileged; fi
+echo "vgacap hostile cases: $held of $((held + failed)) held"
+[ "$failed" -eq 0 ]
