@@ -373,10 +373,10 @@ run_unprivileged() {
   else
     start "out of memory in the middle of a run"
     mkdir "$d/frames"
-    # The GIF of a whole run is kept in memory until the end; 60 MB of
-    # address space is enough to start (25 MB is) but not for a GIF eight
-    # times the size (over 100 MB).
-    (ulimit -v 60000 && exec "$vgacap" wavemesh --gif "$d/x.gif" --scale 8 --trace "$d/t" --final "$d/f.png" \
+    # The GIF of a whole run is kept in memory until the end; 250 MB of
+    # address space is enough to start (the video libraries' mappings take
+    # about 190 MB) but not for a GIF eight times the size as well.
+    (ulimit -v 250000 && exec "$vgacap" wavemesh --gif "$d/x.gif" --scale 8 --trace "$d/t" --final "$d/f.png" \
       2>"$d/err")
     status=$?
     expect 1 "^vgacap: out of memory; nothing written"

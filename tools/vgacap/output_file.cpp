@@ -78,6 +78,17 @@ ssize_t SinkWrite(void* cookie, const char* bytes, size_t size) {
   return ssize_t(done);
 }
 
+// Video containers go back to fill in sizes and indexes once the last frame
+// is written. A regular file can be sought in; a pipe answers ESPIPE, which
+// the video output checks for before the run.
+int SinkSeek(void* cookie, off64_t* offset, int whence) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  const off64_t at = lseek64(sink->fd, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
 int SinkClose(void* cookie) {
   auto* sink = static_cast<OutputFile::Sink*>(cookie);
   if (!sink->owned || sink->fd < 0) return 0;
@@ -122,7 +133,7 @@ bool OutputFile::OpenStream(int fd, bool owned, std::string& why) {
   sink_ = std::make_unique<Sink>();
   sink_->fd = fd;
   sink_->owned = owned;
-  stream_ = fopencookie(sink_.get(), "w", cookie_io_functions_t{nullptr, SinkWrite, nullptr, SinkClose});
+  stream_ = fopencookie(sink_.get(), "w", cookie_io_functions_t{nullptr, SinkWrite, SinkSeek, SinkClose});
   if (!stream_) {
     why = "cannot write " + Describe() + ": " + ErrnoText();
     if (owned) close(fd);
