@@ -44,7 +44,7 @@ ChafaCanvasMode AtMost(ChafaCanvasMode mode, int colours) {
   auto rank = [](ChafaCanvasMode m) {
     switch (m) {
       case CHAFA_CANVAS_MODE_TRUECOLOR: return 5;
-      case CHAFA_CANVAS_MODE_INDEXED_256: return 4;
+      case CHAFA_CANVAS_MODE_INDEXED_256:
       case CHAFA_CANVAS_MODE_INDEXED_240: return 4;
       case CHAFA_CANVAS_MODE_INDEXED_16: return 3;
       case CHAFA_CANVAS_MODE_INDEXED_8: return 2;
