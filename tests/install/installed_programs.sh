@@ -16,13 +16,7 @@
 set -u
 bindir=$(realpath "$1") golden=$(realpath "$2")
 shift 2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/program_test.sh"
 
 for program in wavemesh bobtrail vgacap; do
   [ -x "$bindir/$program" ] || fail "$bindir/$program is not an installed program"

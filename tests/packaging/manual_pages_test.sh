@@ -17,13 +17,7 @@
 #   PAGES_DIR holds the configured pages (wavemesh.6, bobtrail.6, vgacap.1).
 set -u
 src=$1 pages=$2 vgacap=$3 version=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/program_test.sh"
 
 # The page's source in the repository, for messages.
 source_of() { echo "packaging/man/$(basename "$1").in"; }
