@@ -2,7 +2,7 @@
 // changed are looked at again; two-colour cells come from a cache) give the
 // cells a renderer starting afresh gives, picture after picture, in every
 // colour mode, for pictures of few colours and of many.
-#include "displays/terminal/chafa_render.h"
+#include "displays/terminal/cell_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ Palette FramePalette(int n) {
   return palette;
 }
 
-TEST(ChafaCellRenderer, ShortCutsGiveTheCellsOfAFreshRender) {
+TEST(CellRenderer, ShortCutsGiveTheCellsOfAFreshRender) {
   const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
   ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<char**>(env));
   const ChafaCanvasMode modes[] = {CHAFA_CANVAS_MODE_TRUECOLOR, CHAFA_CANVAS_MODE_INDEXED_240,
@@ -42,7 +42,7 @@ TEST(ChafaCellRenderer, ShortCutsGiveTheCellsOfAFreshRender) {
   for (const ChafaCanvasMode mode : modes) {
     for (const int colours : {2, 4, 256}) {
       SCOPED_TRACE(testing::Message() << "canvas mode " << int(mode) << ", " << colours << " colours");
-      ChafaCellRenderer incremental(mode);
+      CellRenderer incremental(mode);
       CellScreen screen(info, mode);
       screen.Reset({0, 0, 53, 20});  // not a whole number of source pixels a cell
       for (int n = 0; n < 8; ++n) {
@@ -50,7 +50,7 @@ TEST(ChafaCellRenderer, ShortCutsGiveTheCellsOfAFreshRender) {
         const std::vector<uint8_t> pixels = FramePixels(n == 6 ? 5 : n, colours);
         const Picture picture{kWidth, kHeight, pixels, FramePalette(n), colours <= 16 ? 16 : 256};
         incremental.Render(picture, screen);
-        ChafaCellRenderer fresh(mode);
+        CellRenderer fresh(mode);
         CellScreen fresh_screen(info, mode);
         fresh_screen.Reset(screen.rect());
         fresh.Render(picture, fresh_screen);

@@ -1,0 +1,107 @@
+#include "displays/terminal/cell_matcher.h"
+
+#include <bit>
+#include <span>
+#include <vector>
+
+#include "displays/terminal/cell_symbols.h"
+
+namespace platform::terminal {
+namespace {
+
+// The pixels within one pixel (each way, diagonals too) of `pixels`.
+uint64_t Widen(uint64_t pixels) {
+  constexpr uint64_t kNotLeftColumn = 0xFEFEFEFEFEFEFEFEull, kNotRightColumn = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t row = pixels | ((pixels << 1) & kNotLeftColumn) | ((pixels >> 1) & kNotRightColumn);
+  return row | (row << 8) | (row >> 8);
+}
+
+struct Candidate {
+  uint32_t symbol, complement;
+  uint64_t ink, wide_ink, wide_rest;  // the shape, widened, and its complement widened
+  int inked;                          // pixels in the shape
+};
+
+const std::vector<Candidate>& Candidates() {
+  static const std::vector<Candidate> candidates = [] {
+    std::vector<Candidate> all;
+    for (const CellSymbol& s : BlockAndLineSymbols())
+      all.push_back({s.code_point, ComplementOf(s.code_point), s.ink, Widen(s.ink), Widen(~s.ink), std::popcount(s.ink)});
+    return all;
+  }();
+  return candidates;
+}
+
+uint32_t Mean(int64_t r, int64_t g, int64_t b, int n) {
+  const auto channel = [n](int64_t sum) { return uint32_t((sum + n / 2) / n); };
+  return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+}  // namespace
+
+// Both matchers count bits above all: where the processor has an
+// instruction for it (not every x86-64 does), they use it.
+#if defined(__x86_64__) && !defined(__POPCNT__)
+#define VGADEMOS_BIT_COUNTING __attribute__((target_clones("popcnt", "default")))
+#else
+#define VGADEMOS_BIT_COUNTING
+#endif
+
+VGADEMOS_BIT_COUNTING CellPick PickTwoColours(uint64_t bright_pixels, uint32_t bright, uint32_t dark) {
+  const uint64_t wide = Widen(bright_pixels);
+  int best_error = 1 << 30;
+  CellPick best;
+  // Bright on the ink first: where a shape and its complement are both
+  // symbols, that keeps the bright colour in the foreground, as the cells
+  // around have it, and the terminal need not be sent colours again. The
+  // space that way round would lose the bright colour altogether.
+  for (const Candidate& c : Candidates()) {
+    if (c.ink == 0) continue;
+    const int error = std::popcount(c.ink ^ bright_pixels) + std::popcount(c.wide_ink ^ wide);
+    if (error < best_error) best_error = error, best = {c.symbol, bright, dark, c.complement};
+  }
+  // Dark on the ink, bright around it.
+  for (const Candidate& c : Candidates()) {
+    const int error = 64 - std::popcount(c.ink ^ bright_pixels) + std::popcount(c.wide_rest ^ wide);
+    if (error < best_error) best_error = error, best = {c.symbol, dark, bright, c.complement};
+  }
+  if (best.symbol == ' ') best.fg = best.bg;
+  return best;
+}
+
+VGADEMOS_BIT_COUNTING CellPick PickManyColours(const uint32_t* colours, const uint64_t* where, int count) {
+  // With the sums S of each side's colours and n its pixels, the squared
+  // error is the sum of squares of all pixels less |S_ink|^2 / n_ink and
+  // |S_rest|^2 / n_rest: the best symbol makes those largest.
+  int64_t total[3] = {};
+  for (int k = 0; k < count; ++k) {
+    const int n = std::popcount(where[k]);
+    total[0] += int64_t{n} * (colours[k] >> 16 & 255);
+    total[1] += int64_t{n} * (colours[k] >> 8 & 255);
+    total[2] += int64_t{n} * (colours[k] & 255);
+  }
+  const auto squared = [](const int64_t* s) { return double(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]); };
+  const uint32_t flat = Mean(total[0], total[1], total[2], 64);
+  double best_score = squared(total) / 64;
+  CellPick best{' ', flat, flat};
+  for (const Candidate& c : Candidates()) {
+    if (c.inked == 0) continue;
+    int64_t ink[3] = {};
+    for (int k = 0; k < count; ++k) {
+      const int n = std::popcount(where[k] & c.ink);
+      ink[0] += int64_t{n} * (colours[k] >> 16 & 255);
+      ink[1] += int64_t{n} * (colours[k] >> 8 & 255);
+      ink[2] += int64_t{n} * (colours[k] & 255);
+    }
+    const int64_t rest[3] = {total[0] - ink[0], total[1] - ink[1], total[2] - ink[2]};
+    const double score = squared(ink) / c.inked + squared(rest) / (64 - c.inked);
+    if (score > best_score) {
+      best_score = score;
+      best = {c.symbol, Mean(ink[0], ink[1], ink[2], c.inked), Mean(rest[0], rest[1], rest[2], 64 - c.inked),
+              c.complement};
+    }
+  }
+  return best;
+}
+
+}  // namespace platform::terminal

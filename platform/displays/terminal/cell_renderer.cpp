@@ -1,0 +1,75 @@
+#include "displays/terminal/cell_renderer.h"
+
+#include "displays/terminal/cell_matcher.h"
+
+namespace platform::terminal {
+namespace {
+
+int Distance2(uint32_t a, uint32_t b) {
+  const int dr = int(a >> 16 & 255) - int(b >> 16 & 255);
+  const int dg = int(a >> 8 & 255) - int(b >> 8 & 255);
+  const int db = int(a & 255) - int(b & 255);
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+CellRenderer::CellRenderer(ChafaCanvasMode mode, bool ascii_only)
+    : own_symbols_(!ascii_only && mode != CHAFA_CANVAS_MODE_FGBG && mode != CHAFA_CANVAS_MODE_FGBG_BGFG),
+      chafa_(mode, ascii_only) {}
+
+uint32_t CellRenderer::NearestPictureColour(uint32_t rgb) const {
+  const std::vector<uint32_t>& colours = pixels_.few_colours();
+  if (colours.empty()) return rgb;
+  uint32_t best = colours[0];
+  for (const uint32_t c : colours)
+    if (Distance2(c, rgb) < Distance2(best, rgb)) best = c;
+  return best;
+}
+
+Cell CellRenderer::Match(int index) {
+  // The cell's colours (as ranks, brighter higher) and where each is.
+  const uint8_t* ranks = pixels_.cell(index);
+  uint8_t found[kPixelsPerCell];
+  uint64_t where[kPixelsPerCell];
+  int count = 0, k = 0;
+  for (int i = 0; i < kPixelsPerCell; ++i) {
+    if (count == 0 || found[k] != ranks[i]) {
+      k = 0;
+      while (k < count && found[k] != ranks[i]) ++k;
+      if (k == count) found[count] = ranks[i], where[count++] = 0;
+    }
+    where[k] |= uint64_t{1} << i;
+  }
+  CellPick pick;
+  if (count == 1) {
+    pick = {' ', pixels_.colour(found[0]), pixels_.colour(found[0])};
+  } else if (count == 2) {
+    const int bright = found[1] > found[0] ? 1 : 0;
+    pick = PickTwoColours(where[bright], pixels_.colour(found[bright]), pixels_.colour(found[1 - bright]));
+  } else {
+    uint32_t colours[kPixelsPerCell];
+    for (int c = 0; c < count; ++c) colours[c] = pixels_.colour(found[c]);
+    pick = PickManyColours(colours, where, count);
+    pick.fg = NearestPictureColour(pick.fg);
+    pick.bg = NearestPictureColour(pick.bg);
+  }
+  Cell cell{pick.symbol, chafa_.ColourCode(pick.fg), chafa_.ColourCode(pick.bg), pick.complement};
+  // A symbol in its background colour shows nothing of itself.
+  if (cell.symbol == ' ' || cell.fg == cell.bg) return {' ', cell.bg, cell.bg};
+  return cell;
+}
+
+void CellRenderer::Render(const Picture& picture, CellScreen& screen) {
+  const CellRect& rect = screen.rect();
+  pixels_.Update(picture, rect.cols, rect.rows);
+  std::vector<Cell>& cells = screen.next();
+  if (!own_symbols_) {
+    chafa_.Render(pixels_, cells);
+    return;
+  }
+  for (const int index : pixels_.changed()) cells[size_t(index)] = Match(index);
+  cells_matched_ += int64_t(pixels_.changed().size());
+}
+
+}  // namespace platform::terminal

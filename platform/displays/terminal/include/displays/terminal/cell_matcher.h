@@ -1,0 +1,40 @@
+// Choosing the symbol and the two colours that show one cell's 8 x 8
+// pixels best, from the block and line symbols (see cell_symbols.h).
+//
+// A cell of two colours keeps them exactly: a line stays in its own colour
+// however little of the cell it covers. Its symbol is the one, in either
+// polarity, whose ink lies closest to where the brighter colour is: the
+// pixels that differ, plus the pixels that differ once both shapes are
+// widened by a pixel each way, so that of two symbols that miss equally the
+// one nearer the line wins (a line clipping a corner becomes that quadrant,
+// not a line through the middle). A cell that holds the brighter colour at
+// all never comes out in the darker alone: a one-pixel line crossing it
+// stays visible, as the resampling that kept it wanted.
+//
+// A cell of more colours (soft gradients) gets the symbol that leaves the
+// least squared error with each side in the mean colour of the pixels it
+// covers, worked out from each colour's pixels by counting bits.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::terminal {
+
+struct CellPick {
+  uint32_t symbol = ' ';
+  uint32_t fg = 0, bg = 0;  // 0xRRGGBB; a space's fg is its bg
+  // The symbol that inks the pixels `symbol` leaves, 0 when there is none:
+  // it shows the same with fg and bg swapped.
+  uint32_t complement = 0;
+  friend bool operator==(const CellPick&, const CellPick&) = default;
+};
+
+// The cell has `bright` where `bright_pixels` (bit y * 8 + x) is set, and
+// `dark` elsewhere; `bright_pixels` is neither empty nor full.
+CellPick PickTwoColours(uint64_t bright_pixels, uint32_t bright, uint32_t dark);
+
+// The cell has colour `colours[k]` (0xRRGGBB) on pixels `where[k]`, for
+// `count` colours whose pixels together fill the cell.
+CellPick PickManyColours(const uint32_t* colours, const uint64_t* where, int count);
+
+}  // namespace platform::terminal

@@ -1,0 +1,57 @@
+// Turning pictures into character cells, cell by cell as they change.
+//
+// The picture is resampled to 8 x 8 pixels per cell (cell_pixels.h), and
+// only the cells whose pixels changed since the last picture are drawn
+// again. A cell of one flat colour is a space in that colour. In a colour
+// mode with the block and line symbols, every other cell is matched here
+// (cell_matcher.h): a cell of two colours, most of a wireframe's, by the
+// shape of its brighter colour, keeping both colours exactly; a cell of more,
+// a soft gradient's, by least squares. That takes well under a microsecond a
+// cell, where chafa, matching each cell against its glyphs with all its
+// generality, takes several, and it keeps thin lines lit and in their own
+// colour by construction rather than by moving chafa's mean colours back.
+// chafa still draws the cells of an ASCII-only locale, whose character
+// shapes it knows, and of the no-colour modes, where what the terminal's
+// own colours show is its judgement (chafa_cells.h); and it picks the
+// palette entry every colour is sent in.
+#pragma once
+
+#include <chafa.h>
+
+#include <cstdint>
+
+#include "displays/terminal/cell_pixels.h"
+#include "displays/terminal/cell_screen.h"
+#include "displays/terminal/chafa_cells.h"
+#include "machine/display.h"
+
+namespace platform::terminal {
+
+class CellRenderer {
+ public:
+  // `ascii_only`: symbols from ASCII alone, for a locale that is not UTF-8.
+  explicit CellRenderer(ChafaCanvasMode mode, bool ascii_only = false);
+
+  // Fills screen.next() for `picture`. Cells whose pixels are as in the
+  // last call keep what they had; after Forget (or a new size) all are
+  // drawn afresh.
+  void Render(const Picture& picture, CellScreen& screen);
+  void Forget() { pixels_.Forget(); }
+
+  // Cells matched here, and cells that went to chafa, since the start.
+  int64_t cells_matched() const { return cells_matched_; }
+  int64_t cells_from_chafa() const { return chafa_.cells_rendered(); }
+
+ private:
+  Cell Match(int index);
+  // A colour of a cell of many colours in a picture of few, moved to the
+  // nearest picture colour.
+  uint32_t NearestPictureColour(uint32_t rgb) const;
+
+  bool own_symbols_;
+  CellPixels pixels_;
+  ChafaCells chafa_;
+  int64_t cells_matched_ = 0;
+};
+
+}  // namespace platform::terminal
