@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
   totals[1].name = "chafa-whole";
   totals[2].name = "half-block";
   std::vector<uint8_t> rgb;
-  int updates = 0; long sent_cells = 0, sgr = 0, moves = 0;
+  int updates = 0;
+  int64_t cells_sent = 0;
   int64_t next_update = 0;
   auto on_present = [&](const Picture& picture, int64_t refresh) {
     if (refresh < next_update) return;
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     if (dump) cell_screen.Reset(rect), half_screen.Reset(rect), cells.Forget();
     double t0 = ThreadCpuMs();
     cells.Render(picture, cell_screen);
-    sent_cells += cell_screen.EmitChanges(out); for (size_t q = 0; q + 1 < out.size(); ++q) if (out[q] == 27 && out[q+1] == '[') { size_t e = q + 2; while (e < out.size() && !isalpha((unsigned char)out[e])) ++e; if (e < out.size() && out[e] == 'm') ++sgr; else ++moves; }
+    cells_sent += cell_screen.EmitChanges(out);
     totals[0].cpu_ms += ThreadCpuMs() - t0;
     totals[0].bytes += double(out.size());
     totals[0].max_bytes = std::max(totals[0].max_bytes, double(out.size()));
@@ -250,9 +251,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("cells: %lld matched, %lld through chafa (%.0f per update of %d)\n",
+  std::printf("cells: %lld matched, %lld through chafa (%.0f per update of %d), %lld sent\n",
               static_cast<long long>(cells.cells_matched()), static_cast<long long>(cells.cells_from_chafa()),
-              double(cells.cells_matched() + cells.cells_from_chafa()) / updates, rect.cols * rect.rows);
-  std::printf("sent cells %ld sgr %ld moves %ld\n", sent_cells, sgr, moves);
+              double(cells.cells_matched() + cells.cells_from_chafa()) / updates, rect.cols * rect.rows,
+              static_cast<long long>(cells_sent));
   return 0;
 }
