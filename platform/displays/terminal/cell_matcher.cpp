@@ -48,7 +48,14 @@ uint32_t Mean(int64_t r, int64_t g, int64_t b, int n) {
 #endif
 
 VGADEMOS_BIT_COUNTING CellPick PickTwoColours(uint64_t bright_pixels, uint32_t bright, uint32_t dark) {
-  const uint64_t wide = Widen(bright_pixels);
+  // The resampling widened thin lines to keep them (each cell pixel shows
+  // the brightest it covers), so bright pixels a symbol leaves out cost
+  // less than ink where the picture is dark: a third. Half as much again
+  // counts what differs once both are widened, for nearness.
+  const auto error = [wide = Widen(bright_pixels), bright_pixels](uint64_t ink, uint64_t wide_ink) {
+    return 6 * std::popcount(ink & ~bright_pixels) + 2 * std::popcount(bright_pixels & ~ink) +
+           std::popcount(wide_ink ^ wide);
+  };
   int best_error = 1 << 30;
   CellPick best;
   // Bright on the ink first: where a shape and its complement are both
@@ -57,13 +64,13 @@ VGADEMOS_BIT_COUNTING CellPick PickTwoColours(uint64_t bright_pixels, uint32_t b
   // space that way round would lose the bright colour altogether.
   for (const Candidate& c : Candidates()) {
     if (c.ink == 0) continue;
-    const int error = std::popcount(c.ink ^ bright_pixels) + std::popcount(c.wide_ink ^ wide);
-    if (error < best_error) best_error = error, best = {c.symbol, bright, dark, c.complement};
+    const int e = error(c.ink, c.wide_ink);
+    if (e < best_error) best_error = e, best = {c.symbol, bright, dark, c.complement};
   }
   // Dark on the ink, bright around it.
   for (const Candidate& c : Candidates()) {
-    const int error = 64 - std::popcount(c.ink ^ bright_pixels) + std::popcount(c.wide_rest ^ wide);
-    if (error < best_error) best_error = error, best = {c.symbol, dark, bright, c.complement};
+    const int e = error(~c.ink, c.wide_rest);
+    if (e < best_error) best_error = e, best = {c.symbol, dark, bright, c.complement};
   }
   if (best.symbol == ' ') best.fg = best.bg;
   return best;

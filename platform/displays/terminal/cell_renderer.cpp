@@ -44,7 +44,7 @@ Cell CellRenderer::Match(int index) {
   CellPick pick;
   if (count == 1) {
     pick = {' ', pixels_.colour(found[0]), pixels_.colour(found[0])};
-  } else if (count == 2) {
+  } else if (count == 2 && !pixels_.few_colours().empty()) {
     const int bright = found[1] > found[0] ? 1 : 0;
     pick = PickTwoColours(where[bright], pixels_.colour(found[bright]), pixels_.colour(found[1 - bright]));
   } else {

@@ -1,19 +1,24 @@
 // Choosing the symbol and the two colours that show one cell's 8 x 8
 // pixels best, from the block and line symbols (see cell_symbols.h).
 //
-// A cell of two colours keeps them exactly: a line stays in its own colour
+// PickTwoColours keeps a cell's two colours exactly, for pictures of few
+// colours, such as a wireframe's: a line stays in its own colour
 // however little of the cell it covers. Its symbol is the one, in either
-// polarity, whose ink lies closest to where the brighter colour is: the
-// pixels that differ, plus the pixels that differ once both shapes are
-// widened by a pixel each way, so that of two symbols that miss equally the
-// one nearer the line wins (a line clipping a corner becomes that quadrant,
-// not a line through the middle). A cell that holds the brighter colour at
-// all never comes out in the darker alone: a one-pixel line crossing it
-// stays visible, as the resampling that kept it wanted.
+// polarity, whose bright part lies closest to where the brighter colour is:
+// bright where the cell is dark counts three times as much as dark where it
+// is bright (the resampling widened lines to keep them, and a wireframe
+// drawn as thin as it is looks like one, not like a mat of blocks), and the
+// pixels that still differ once both shapes are widened by a pixel each way
+// count half, so that of two symbols that miss equally the one nearer the
+// line wins. A cell that holds the brighter colour at all never comes out
+// in the darker alone: a one-pixel line crossing it stays visible, as the
+// resampling that kept it wanted.
 //
-// A cell of more colours (soft gradients) gets the symbol that leaves the
-// least squared error with each side in the mean colour of the pixels it
-// covers, worked out from each colour's pixels by counting bits.
+// PickManyColours, for soft gradients and small text in many colours,
+// gives the symbol that leaves the least squared error with each side in
+// the mean colour of the pixels it covers, worked out from each colour's
+// pixels by counting bits. A cell that holds any other colour than its mean
+// is never flat then: every symbol that parts it unevenly does better.
 #pragma once
 
 #include <cstdint>

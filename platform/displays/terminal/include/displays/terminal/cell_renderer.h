@@ -3,17 +3,20 @@
 // The picture is resampled to 8 x 8 pixels per cell (cell_pixels.h), and
 // only the cells whose pixels changed since the last picture are drawn
 // again. A cell of one flat colour is a space in that colour. In a colour
-// mode with the block and line symbols, every other cell is matched here
-// (cell_matcher.h): a cell of two colours, most of a wireframe's, by the
-// shape of its brighter colour, keeping both colours exactly; a cell of more,
-// a soft gradient's, by least squares. That takes well under a microsecond a
-// cell, where chafa, matching each cell against its glyphs with all its
-// generality, takes several, and it keeps thin lines lit and in their own
-// colour by construction rather than by moving chafa's mean colours back.
+// mode with the block and line symbols every other cell is matched here, by
+// its own pixels (cell_matcher.h): in a picture of at most 16 colours (a
+// wireframe's two) a cell of two colours by the shape of its brighter one,
+// keeping both colours exactly, so that lines stay lit and in their own
+// colour; any other cell (gradients, text in many shades) by least squares
+// with mean colours, which a picture of few colours has moved to the
+// nearest of its own. That takes well under a microsecond a cell, where
+// chafa, matching each cell against its glyphs with all its generality,
+// takes several: it was most of the display's processor time.
+//
 // chafa still draws the cells of an ASCII-only locale, whose character
 // shapes it knows, and of the no-colour modes, where what the terminal's
 // own colours show is its judgement (chafa_cells.h); and it picks the
-// palette entry every colour is sent in.
+// palette entry each colour is sent in.
 #pragma once
 
 #include <chafa.h>
