@@ -47,7 +47,7 @@ uint32_t Mean(int64_t r, int64_t g, int64_t b, int n) {
 #define VGADEMOS_BIT_COUNTING
 #endif
 
-VGADEMOS_BIT_COUNTING CellPick PickTwoColours(uint64_t bright_pixels, uint32_t bright, uint32_t dark) {
+VGADEMOS_BIT_COUNTING ShapePick PickTwoColourShape(uint64_t bright_pixels) {
   // The resampling widened thin lines to keep them (each cell pixel shows
   // the brightest it covers), so bright pixels a symbol leaves out cost
   // less than ink where the picture is dark: a third. Half as much again
@@ -57,7 +57,7 @@ VGADEMOS_BIT_COUNTING CellPick PickTwoColours(uint64_t bright_pixels, uint32_t b
            std::popcount(wide_ink ^ wide);
   };
   int best_error = 1 << 30;
-  CellPick best;
+  ShapePick best;
   // Bright on the ink first: where a shape and its complement are both
   // symbols, that keeps the bright colour in the foreground, as the cells
   // around have it, and the terminal need not be sent colours again. The
@@ -65,15 +65,24 @@ VGADEMOS_BIT_COUNTING CellPick PickTwoColours(uint64_t bright_pixels, uint32_t b
   for (const Candidate& c : Candidates()) {
     if (c.ink == 0) continue;
     const int e = error(c.ink, c.wide_ink);
-    if (e < best_error) best_error = e, best = {c.symbol, bright, dark, c.complement};
+    if (e < best_error) best_error = e, best = {c.symbol, c.complement, true};
   }
   // Dark on the ink, bright around it.
   for (const Candidate& c : Candidates()) {
     const int e = error(~c.ink, c.wide_rest);
-    if (e < best_error) best_error = e, best = {c.symbol, dark, bright, c.complement};
+    if (e < best_error) best_error = e, best = {c.symbol, c.complement, false};
   }
-  if (best.symbol == ' ') best.fg = best.bg;
   return best;
+}
+
+CellPick WithColours(const ShapePick& shape, uint32_t bright, uint32_t dark) {
+  if (shape.symbol == ' ') return {' ', bright, bright, 0};  // bright all over
+  return shape.bright_on_ink ? CellPick{shape.symbol, bright, dark, shape.complement}
+                             : CellPick{shape.symbol, dark, bright, shape.complement};
+}
+
+CellPick PickTwoColours(uint64_t bright_pixels, uint32_t bright, uint32_t dark) {
+  return WithColours(PickTwoColourShape(bright_pixels), bright, dark);
 }
 
 VGADEMOS_BIT_COUNTING CellPick PickManyColours(const uint32_t* colours, const uint64_t* where, int count) {

@@ -6,6 +6,32 @@
 #include "displays/terminal/resample_spans.h"
 
 namespace platform::terminal {
+namespace {
+
+// The first byte at which `a` and `b` (`n` bytes, not all equal) differ, and
+// one past the last.
+int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+  int i = 0;
+  for (uint64_t x = 0, y = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (a[i] == b[i]) ++i;
+  return i;
+}
+int EndOfDifference(const uint8_t* a, const uint8_t* b, int n) {
+  int end = n;
+  for (uint64_t x = 0, y = 0; end >= 8; end -= 8) {
+    std::memcpy(&x, a + end - 8, 8);
+    std::memcpy(&y, b + end - 8, 8);
+    if (x != y) break;
+  }
+  while (a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
+}  // namespace
 
 bool CellPixels::RankPalette(const Palette& palette) {
   // Brightness as the eye weighs it, green most; colours of equal
@@ -33,14 +59,30 @@ bool CellPixels::RankPalette(const Palette& palette) {
 }
 
 void CellPixels::CountIndices(const uint8_t* pixels, size_t n, int delta) {
-  for (size_t i = 0; i < n; ++i) {
-    int32_t& count = index_counts_[pixels[i]];
-    if (count == 0 || count + delta == 0) counts_crossed_zero_ = true;
-    count += delta;
+  // Eight pixels of one index (a background) at a time.
+  size_t i = 0;
+  for (uint64_t eight = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&eight, pixels + i, 8);
+    if (eight == pixels[i] * 0x0101010101010101ull) {
+      index_counts_[pixels[i]] += 8 * delta;
+      continue;
+    }
+    for (size_t k = i; k < i + 8; ++k) index_counts_[pixels[k]] += delta;
   }
+  for (; i < n; ++i) index_counts_[pixels[i]] += delta;
+}
+
+void CellPixels::RankRow(const uint8_t* pixels, int sy, int first, int end) {
+  uint8_t* ranked = ranked_.data() + size_t(sy) * size_t(source_w_);
+  for (int sx = first; sx < end; ++sx) ranked[sx] = index_ranks_[pixels[sx]];
 }
 
 void CellPixels::FindFewColours() {
+  std::array<bool, 256> used{};
+  for (size_t i = 0; i < 256; ++i) used[i] = index_counts_[i] != 0;
+  if (used == used_ && !few_colours_stale_) return;
+  used_ = used;
+  few_colours_stale_ = false;
   few_colours_.clear();
   for (size_t i = 0; i < 256; ++i) {
     if (index_counts_[i] == 0) continue;
@@ -62,20 +104,21 @@ void CellPixels::ResampleCells(const Picture& picture, int row, int first, int e
   for (int ty = 0; ty < kCellPixels; ++ty) {
     // The brightest of this target row's source rows, column by column ...
     const SourceSpan ys = y_spans_[size_t(row * kCellPixels + ty)];
-    const uint8_t* source = picture.pixels.data() + size_t(ys.first) * width;
-    for (int sx = source_first; sx < source_end; ++sx) column_max_[size_t(sx)] = index_ranks_[source[sx]];
+    const uint8_t* ranked = ranked_.data() + size_t(ys.first) * width;
+    uint8_t* column_max = column_max_.data();
+    std::memcpy(column_max + source_first, ranked + source_first, size_t(source_end - source_first));
     for (int sy = ys.first + 1; sy < ys.end; ++sy) {
-      source += width;
-      for (int sx = source_first; sx < source_end; ++sx)
-        column_max_[size_t(sx)] = std::max(column_max_[size_t(sx)], index_ranks_[source[sx]]);
+      ranked += width;
+      for (int sx = source_first; sx < source_end; ++sx) column_max[sx] = std::max(column_max[sx], ranked[sx]);
     }
     // ... then the brightest of each target pixel's columns.
     uint8_t* out = band_.data() + size_t(ty) * kCellPixels;
     const SourceSpan* xs = x_spans_.data() + size_t(first) * kCellPixels;
     for (int c = 0; c < cells; ++c, out += kPixelsPerCell) {
       for (int tx = 0; tx < kCellPixels; ++tx, ++xs) {
-        uint8_t brightest = column_max_[size_t(xs->first)];
-        for (int sx = xs->first + 1; sx < xs->end; ++sx) brightest = std::max(brightest, column_max_[size_t(sx)]);
+        // Scaled up, a span is one or two columns.
+        uint8_t brightest = std::max(column_max[xs->first], column_max[xs->end - 1]);
+        for (int sx = xs->first + 1; sx < xs->end - 1; ++sx) brightest = std::max(brightest, column_max[sx]);
         out[tx] = brightest;
       }
     }
@@ -125,9 +168,11 @@ void CellPixels::Update(const Picture& picture, int cols, int rows) {
   const uint8_t* pixels = picture.pixels.data();
   if (all_changed) {
     last_pixels_.assign(picture.pixels.begin(), picture.pixels.end());
+    ranked_.resize(last_pixels_.size());
+    for (int sy = 0; sy < picture.height; ++sy) RankRow(pixels + size_t(sy) * source_w, sy, 0, picture.width);
     index_counts_.fill(0);
     CountIndices(pixels, last_pixels_.size(), 1);
-    counts_crossed_zero_ = true;
+    few_colours_stale_ = true;
     std::fill(dirty_first_.begin(), dirty_first_.end(), 0);
     std::fill(dirty_end_.begin(), dirty_end_.end(), cols_);
   } else {
@@ -135,12 +180,11 @@ void CellPixels::Update(const Picture& picture, int cols, int rows) {
       const uint8_t* now = pixels + size_t(sy) * source_w;
       uint8_t* was = last_pixels_.data() + size_t(sy) * source_w;
       if (std::memcmp(now, was, source_w) == 0) continue;
-      int a = 0, b = picture.width;
-      while (now[a] == was[a]) ++a;
-      while (now[b - 1] == was[b - 1]) --b;
+      const int a = FirstDifference(now, was, picture.width), b = EndOfDifference(now, was, picture.width);
       CountIndices(was + a, size_t(b - a), -1);
       CountIndices(now + a, size_t(b - a), 1);
       std::memcpy(was + a, now + a, size_t(b - a));
+      RankRow(now, sy, a, b);
       int y0 = 0, y1 = 0, x0 = 0, x1 = 0;
       TargetsOf(picture.height, height, sy, sy + 1, y0, y1);
       TargetsOf(picture.width, width, a, b, x0, x1);
@@ -152,8 +196,7 @@ void CellPixels::Update(const Picture& picture, int cols, int rows) {
       }
     }
   }
-  if (counts_crossed_zero_) FindFewColours();
-  counts_crossed_zero_ = false;
+  FindFewColours();
   for (int r = 0; r < rows_; ++r)
     if (dirty_first_[size_t(r)] < dirty_end_[size_t(r)])
       ResampleCells(picture, r, dirty_first_[size_t(r)], dirty_end_[size_t(r)], all_changed);

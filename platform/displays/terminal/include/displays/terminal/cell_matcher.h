@@ -34,9 +34,19 @@ struct CellPick {
   friend bool operator==(const CellPick&, const CellPick&) = default;
 };
 
-// The cell has `bright` where `bright_pixels` (bit y * 8 + x) is set, and
-// `dark` elsewhere; `bright_pixels` is neither empty nor full.
+// The symbol for a cell of two colours with the brighter one where
+// `bright_pixels` (bit y * 8 + x) is set, neither none nor all: it depends
+// on that shape alone.
+struct ShapePick {
+  uint32_t symbol = ' ';
+  uint32_t complement = 0;
+  bool bright_on_ink = false;  // else the dark colour is the foreground
+};
+ShapePick PickTwoColourShape(uint64_t bright_pixels);
+
+// The cell has `bright` where `bright_pixels` is set, and `dark` elsewhere.
 CellPick PickTwoColours(uint64_t bright_pixels, uint32_t bright, uint32_t dark);
+CellPick WithColours(const ShapePick& shape, uint32_t bright, uint32_t dark);
 
 // The cell has colour `colours[k]` (0xRRGGBB) on pixels `where[k]`, for
 // `count` colours whose pixels together fill the cell.

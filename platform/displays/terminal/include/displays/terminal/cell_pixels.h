@@ -55,6 +55,9 @@ class CellPixels {
   // Sets the ranks for `palette`; true when they differ from the ones held.
   bool RankPalette(const Palette& palette);
   void CountIndices(const uint8_t* pixels, size_t n, int delta);
+  // Ranks source row `sy`'s pixels [first, end) into ranked_.
+  void RankRow(const uint8_t* pixels, int sy, int first, int end);
+  // Finds few_colours_ again when the indices in use have changed.
   void FindFewColours();
   // Resamples cell row `row`, cells [first, end), and lists those that changed.
   void ResampleCells(const Picture& picture, int row, int first, int end, bool all_changed);
@@ -68,8 +71,10 @@ class CellPixels {
   std::array<uint32_t, 256> rank_colours_{};
   std::array<uint32_t, 256> index_colours_{};
   std::vector<uint8_t> last_pixels_;
+  std::vector<uint8_t> ranked_;  // last_pixels_ as ranks
   std::array<int32_t, 256> index_counts_{};  // pixels of each index in last_pixels_
-  bool counts_crossed_zero_ = true;
+  std::array<bool, 256> used_{};  // the indices few_colours_ was found from
+  bool few_colours_stale_ = true;
   std::vector<uint32_t> few_colours_;
   std::vector<uint8_t> cells_;
   std::vector<int> changed_;

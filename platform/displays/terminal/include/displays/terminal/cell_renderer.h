@@ -22,7 +22,9 @@
 #include <chafa.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "displays/terminal/cell_matcher.h"
 #include "displays/terminal/cell_pixels.h"
 #include "displays/terminal/cell_screen.h"
 #include "displays/terminal/chafa_cells.h"
@@ -47,6 +49,9 @@ class CellRenderer {
 
  private:
   Cell Match(int index);
+  // The symbol for two colours with the brighter on `bright_pixels`: the
+  // same few shapes come back cell after cell, so recent ones are kept.
+  const ShapePick& ShapeOf(uint64_t bright_pixels);
   // A colour of a cell of many colours in a picture of few, moved to the
   // nearest picture colour.
   uint32_t NearestPictureColour(uint32_t rgb) const;
@@ -55,6 +60,13 @@ class CellRenderer {
   CellPixels pixels_;
   ChafaCells chafa_;
   int64_t cells_matched_ = 0;
+  struct RememberedShape {
+    uint64_t bright_pixels = 0;
+    bool known = false;
+    ShapePick pick;
+  };
+  static constexpr int kShapeBits = 14;
+  std::vector<RememberedShape> shapes_ = std::vector<RememberedShape>(size_t{1} << kShapeBits);
 };
 
 }  // namespace platform::terminal
