@@ -3,8 +3,9 @@
 //
 // The program runs on the virtual clock; every other retrace, as the
 // terminal display does, its picture is turned into terminal output by
-//   chafa-cells  the display's own path: chafa on the cells that changed,
-//                only changed cells sent;
+//   cells        the display's own path: the cells that changed matched
+//                again (by chafa in ASCII or no colour), only changed
+//                cells sent;
 //   chafa-whole  chafa on the whole picture every update, its whole print
 //                sent (what chafa's own tool does for a sequence of frames);
 //   half-block   the simplest renderer of our own: two pixels a cell, upper
@@ -12,8 +13,8 @@
 //                only changed cells sent.
 // and the processor time (this thread's) and bytes of each are summed.
 //
-// Usage: terminal_render_bench wavemesh|bobtrail [COLS ROWS [MODE]]
-//          MODE: truecolor (default), 240 or 16
+// Usage: terminal_render_bench wavemesh|bobtrail [COLS ROWS [MODE] [ascii]]
+//          MODE: truecolor (default), 240, 16 or none; ascii: ASCII symbols
 //        --dump DIR N  also writes update N of each renderer, as a screen
 //                      that starts cleared, to DIR/<renderer>.ans
 #include <chafa.h>
@@ -29,8 +30,9 @@
 
 #include "bobtrail/program_flow.h"
 #include "displays/recorder/recorder.h"
+#include "displays/terminal/cell_renderer.h"
 #include "displays/terminal/cell_screen.h"
-#include "displays/terminal/chafa_render.h"
+#include "displays/terminal/chafa_cells.h"
 #include "displays/terminal/picture_scaler.h"
 #include "displays/terminal/terminal_layout.h"
 #include "machine/clock.h"
@@ -106,12 +108,13 @@ struct Totals {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s wavemesh|bobtrail [COLS ROWS [truecolor|240|16]] [--dump DIR N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s wavemesh|bobtrail [COLS ROWS [truecolor|240|16|none] [ascii]] [--dump DIR N]\n", argv[0]);
     return 2;
   }
   const std::string program = argv[1];
   int screen_cols = 160, screen_rows = 50;
   ChafaCanvasMode mode = CHAFA_CANVAS_MODE_TRUECOLOR;
+  bool ascii = false;
   std::string dump_dir;
   int dump_update = -1;
   std::vector<std::string> rest(argv + 2, argv + argc);
@@ -128,6 +131,10 @@ int main(int argc, char** argv) {
       mode = CHAFA_CANVAS_MODE_INDEXED_240;
     } else if (rest[i] == "16") {
       mode = CHAFA_CANVAS_MODE_INDEXED_16;
+    } else if (rest[i] == "none") {
+      mode = CHAFA_CANVAS_MODE_FGBG;
+    } else if (rest[i] == "ascii") {
+      ascii = true;
     }
   }
   ProgramEntry entry = program == "wavemesh"   ? wavemesh::WavemeshProgram
@@ -144,9 +151,9 @@ int main(int argc, char** argv) {
   ChafaTermInfo* info = owned_info.get();
   const CellRect rect = FitPicture(screen_cols, screen_rows);
 
-  ChafaCellRenderer chafa_cells(mode);
-  CellScreen chafa_screen(info, mode);
-  chafa_screen.Reset(rect);
+  CellRenderer cells(mode, ascii);
+  CellScreen cell_screen(info, mode);
+  cell_screen.Reset(rect);
   HalfBlockRenderer half_block(mode);
   CellScreen half_screen(info, mode);
   half_screen.Reset(rect);
@@ -160,11 +167,12 @@ int main(int argc, char** argv) {
   ChafaCanvas* whole = owned_whole.get();
 
   Totals totals[3];
-  totals[0].name = "chafa-cells";
+  totals[0].name = "cells";
   totals[1].name = "chafa-whole";
   totals[2].name = "half-block";
   std::vector<uint8_t> rgb;
   int updates = 0;
+  int64_t cells_sent = 0;
   int64_t next_update = 0;
   auto on_present = [&](const Picture& picture, int64_t refresh) {
     if (refresh < next_update) return;
@@ -173,10 +181,10 @@ int main(int argc, char** argv) {
     std::string out;
 
     // After a dump the renderers go on from a screen that starts cleared.
-    if (dump) chafa_screen.Reset(rect), half_screen.Reset(rect), chafa_cells.Forget();
+    if (dump) cell_screen.Reset(rect), half_screen.Reset(rect), cells.Forget();
     double t0 = ThreadCpuMs();
-    chafa_cells.Render(picture, chafa_screen);
-    chafa_screen.EmitChanges(out);
+    cells.Render(picture, cell_screen);
+    cells_sent += cell_screen.EmitChanges(out);
     totals[0].cpu_ms += ThreadCpuMs() - t0;
     totals[0].bytes += double(out.size());
     totals[0].max_bytes = std::max(totals[0].max_bytes, double(out.size()));
@@ -223,7 +231,10 @@ int main(int argc, char** argv) {
   const double seconds = double(updates) / (kRefreshHz / 2);
   std::printf("%s, %d x %d terminal (picture %d x %d cells), %s colour, %d updates (%.2f s of pictures), status %d\n",
               program.c_str(), screen_cols, screen_rows, rect.cols, rect.rows,
-              mode == CHAFA_CANVAS_MODE_TRUECOLOR ? "24-bit" : mode == CHAFA_CANVAS_MODE_INDEXED_240 ? "240" : "16",
+              mode == CHAFA_CANVAS_MODE_TRUECOLOR       ? "24-bit"
+              : mode == CHAFA_CANVAS_MODE_INDEXED_240 ? "240"
+              : mode == CHAFA_CANVAS_MODE_INDEXED_16  ? "16"
+                                                      : "no",
               updates, seconds, status);
   std::printf("%-12s %12s %12s %12s %12s %12s\n", "renderer", "cpu ms", "ms/update", "bytes", "bytes/update",
               "bytes/s");
@@ -240,8 +251,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("chafa-cells rendered %lld cells with chafa (%.0f per update of %d)\n",
-              static_cast<long long>(chafa_cells.cells_rendered()), double(chafa_cells.cells_rendered()) / updates,
-              rect.cols * rect.rows);
+  std::printf("cells: %lld matched, %lld through chafa (%.0f per update of %d), %lld sent\n",
+              static_cast<long long>(cells.cells_matched()), static_cast<long long>(cells.cells_from_chafa()),
+              double(cells.cells_matched() + cells.cells_from_chafa()) / updates, rect.cols * rect.rows,
+              static_cast<long long>(cells_sent));
   return 0;
 }

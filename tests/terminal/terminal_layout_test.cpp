@@ -91,6 +91,27 @@ TEST_F(CellScreenTest, CrossesAGapByWhicheverTakesFewerBytes) {
   EXPECT_EQ(out, "\033[1;5H\033[38;2;0;255;0mC\033[2C\033[38;2;255;0;0mC");
 }
 
+TEST_F(CellScreenTest, SendsACellOrItsComplementWhicheverKeepsTheColoursInForce) {
+  CellScreen screen(info_, CHAFA_CANVAS_MODE_TRUECOLOR);
+  screen.Reset({0, 0, 3, 1});
+  // Black on green in the lower half looks as green on black in the upper
+  // half does, which needs no colours set after the 'A'.
+  const Cell lower{0x2584, 0x000000, 0x00ff00, 0x2580};
+  screen.next() = {Cell{'A', 0x00ff00, 0x000000}, lower, lower};
+  std::string out;
+  EXPECT_EQ(screen.EmitChanges(out), 3);
+  EXPECT_EQ(out, "\033[1;1H\033[38;2;0;255;0;48;2;0;0;0mA\xe2\x96\x80\xe2\x96\x80");  // two \u2580
+  // Either form is what the terminal shows: nothing to send.
+  screen.next()[1] = Cell{0x2580, 0x00ff00, 0x000000, 0x2584};
+  out.clear();
+  EXPECT_EQ(screen.EmitChanges(out), 0);
+  // A symbol with no complement goes as it is.
+  screen.next()[2] = Cell{0x2500, 0x000000, 0x00ff00};
+  out.clear();
+  EXPECT_EQ(screen.EmitChanges(out), 1);
+  EXPECT_EQ(out, "\033[1;3H\033[38;2;0;0;0;48;2;0;255;0m\xe2\x94\x80");  // \u2500
+}
+
 TEST(PictureScaler, KeepsOnePixelLinesWhenScalingDown) {
   // 640 x 350, black, with a one-pixel vertical line of colour 1 at x = 321
   // and a one-pixel horizontal line at y = 175; scaled to 160 x 100 both

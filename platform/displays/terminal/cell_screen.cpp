@@ -1,5 +1,7 @@
 #include "displays/terminal/cell_screen.h"
 
+#include <cstring>
+
 namespace platform::terminal {
 namespace {
 
@@ -19,6 +21,13 @@ void AppendUtf8(uint32_t c, std::string& out) {
     out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(char(0x80 | (c & 0x3F)));
   }
+}
+
+// Whether `shown` looks as `cell` does: the same, or its complement with
+// the colours swapped.
+bool LooksSame(const Cell& shown, const Cell& cell) {
+  if (shown.symbol == cell.symbol) return shown.fg == cell.fg && shown.bg == cell.bg;
+  return cell.complement != 0 && shown.symbol == cell.complement && shown.fg == cell.bg && shown.bg == cell.fg;
 }
 
 uint8_t R(int32_t c) { return uint8_t(c >> 16); }
@@ -86,15 +95,26 @@ void CellScreen::SetColours(const Cell& cell, std::string& out) {
   if (need_bg) bg_ = cell.bg;
 }
 
+Cell CellScreen::Oriented(const Cell& cell) const {
+  if (cell.complement == 0) return cell;
+  const int as_is = (cell.fg != fg_) + (cell.bg != bg_);
+  const int swapped = (cell.bg != fg_) + (cell.fg != bg_);
+  return swapped < as_is ? Cell{cell.complement, cell.bg, cell.fg, cell.symbol} : cell;
+}
+
 int CellScreen::EmitChanges(std::string& out) {
   char buf[CHAFA_TERM_SEQ_LENGTH_MAX];
-  int sent = 0;
+  int sent_count = 0;
+  const size_t row_cells = size_t(rect_.cols);
   for (int r = 0; r < rect_.rows; ++r) {
+    // Most rows of most updates are as shown, to the byte.
+    const size_t row = size_t(r) * row_cells;
+    if (shown_known_ && std::memcmp(next_.data() + row, shown_.data() + row, row_cells * sizeof(Cell)) == 0) continue;
     int cursor = -1;  // column the cursor is at on this row; -1 elsewhere
     for (int c = 0; c < rect_.cols; ++c) {
       const size_t i = size_t(r) * size_t(rect_.cols) + size_t(c);
       const Cell& cell = next_[i];
-      if (shown_known_ && shown_[i] == cell) continue;
+      if (shown_known_ && LooksSame(shown_[i], cell)) continue;
       if (cursor != c) {
         char* end = cursor >= 0 ? chafa_term_info_emit_cursor_right(info_, buf, guint(c - cursor))
                                 : chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect_.col + c),
@@ -106,7 +126,7 @@ int CellScreen::EmitChanges(std::string& out) {
           const int64_t fg = fg_, bg = bg_;
           gap_.clear();
           for (int k = cursor; k < c; ++k) {
-            const Cell& same = next_[size_t(r) * size_t(rect_.cols) + size_t(k)];
+            const Cell& same = shown_[size_t(r) * size_t(rect_.cols) + size_t(k)];
             SetColours(same, gap_);
             AppendUtf8(same.symbol, gap_);
           }
@@ -120,15 +140,16 @@ int CellScreen::EmitChanges(std::string& out) {
         }
         if (!resent) out.append(buf, size_t(end - buf));
       }
-      SetColours(cell, out);
-      AppendUtf8(cell.symbol, out);
+      const Cell sent = Oriented(cell);
+      SetColours(sent, out);
+      AppendUtf8(sent.symbol, out);
+      shown_[i] = sent;
       cursor = c + 1;
-      ++sent;
+      ++sent_count;
     }
   }
-  shown_ = next_;
   shown_known_ = true;
-  return sent;
+  return sent_count;
 }
 
 }  // namespace platform::terminal

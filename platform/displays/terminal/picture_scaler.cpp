@@ -4,31 +4,6 @@
 
 namespace platform::terminal {
 
-void PictureScaler::MakeSpans(int source, int target, std::vector<Span>& spans) {
-  spans.resize(size_t(target));
-  for (int t = 0; t < target; ++t) {
-    // Target pixel t covers [t * source / target, (t + 1) * source / target).
-    const int first = int(int64_t{t} * source / target);
-    const int end = int((int64_t{t + 1} * source + target - 1) / target);
-    spans[size_t(t)] = {first, std::clamp(end, first + 1, source)};
-  }
-}
-
-void PictureScaler::TargetRowsOf(int source_height, int height, int source_first, int source_end, int& first,
-                                 int& end) {
-  // Target row t covers source rows [t * sh / h, ceil((t + 1) * sh / h)), as
-  // MakeSpans works them out: the first t whose span ends after
-  // source_first, up to the last whose span starts before source_end.
-  if (source_height <= 0 || height <= 0 || source_first >= source_end) {
-    first = end = 0;
-    return;
-  }
-  first = std::clamp(int(int64_t{source_first} * height / source_height) - 1, 0, height);
-  while (first < height && (int64_t{first + 1} * source_height + height - 1) / height <= source_first) ++first;
-  end = std::clamp(int((int64_t{source_end} * height + source_height - 1) / source_height) + 1, first, height);
-  while (end > first && int64_t{end - 1} * source_height / height >= source_end) --end;
-}
-
 void PictureScaler::Scale(const Picture& picture, int width, int height, std::vector<uint8_t>& rgb) {
   rgb.resize(size_t(width) * size_t(height) * 3);
   ScaleRows(picture, width, height, 0, height, rgb);
@@ -65,7 +40,7 @@ void PictureScaler::ScaleRows(const Picture& picture, int width, int height, int
     const uint8_t* row = src + size_t(sy) * size_t(picture.width);
     uint8_t* pick = row_pick_.data() + size_t(sy) * size_t(width);
     for (int x = 0; x < width; ++x) {
-      const Span s = x_spans_[size_t(x)];
+      const SourceSpan s = x_spans_[size_t(x)];
       uint8_t best = row[s.first];
       for (int sx = s.first + 1; sx < s.end; ++sx)
         if (luma[row[sx]] > luma[best]) best = row[sx];
@@ -74,7 +49,7 @@ void PictureScaler::ScaleRows(const Picture& picture, int width, int height, int
   }
   uint8_t* out = rgb.data() + size_t(first_row) * size_t(width) * 3;
   for (int y = first_row; y < end_row; ++y) {
-    const Span s = y_spans_[size_t(y)];
+    const SourceSpan s = y_spans_[size_t(y)];
     const uint8_t* first = row_pick_.data() + size_t(s.first) * size_t(width);
     for (int x = 0; x < width; ++x) {
       uint8_t best = first[x];

@@ -17,8 +17,9 @@
 #include <thread>
 
 #include "displays/screenshot/screenshot.h"
+#include "displays/terminal/cell_renderer.h"
 #include "displays/terminal/cell_screen.h"
-#include "displays/terminal/chafa_render.h"
+#include "displays/terminal/chafa_pixels.h"
 #include "displays/terminal/terminal_caps.h"
 #include "displays/terminal/terminal_keys.h"
 #include "displays/terminal/terminal_layout.h"
@@ -187,7 +188,7 @@ class TerminalDisplay final : public Display {
           cell_w, cell_h);
     } else {
       pixel_renderer_.reset();
-      if (!cell_renderer_) cell_renderer_ = std::make_unique<terminal::ChafaCellRenderer>(caps_.canvas_mode, caps_.ascii_only);
+      if (!cell_renderer_) cell_renderer_ = std::make_unique<terminal::CellRenderer>(caps_.canvas_mode, caps_.ascii_only);
       cell_renderer_->Forget();
     }
     screen_.Reset(rect_);
@@ -295,7 +296,7 @@ class TerminalDisplay final : public Display {
   OwnedPicture current_;
   CellRect rect_;
   terminal::CellScreen screen_;
-  std::unique_ptr<terminal::ChafaCellRenderer> cell_renderer_;
+  std::unique_ptr<terminal::CellRenderer> cell_renderer_;
   std::unique_ptr<terminal::ChafaPixelRenderer> pixel_renderer_;
   std::string pending_;
   size_t sent_ = 0;

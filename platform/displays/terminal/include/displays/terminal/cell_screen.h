@@ -6,13 +6,18 @@
 // for 256, 240, 16 or 8 colours, ignored for no colour. CellScreen remembers
 // what the terminal was last sent and sends only the cells that differ,
 // moving the cursor over the ones that stay, and setting a colour only when
-// it changes. Escape sequences come from chafa's description of the terminal.
+// it changes. A cell whose symbol has a complement (the lower half block and
+// the upper half, ...) looks the same as that complement with its colours
+// swapped; it is sent in whichever form needs fewer colours set, and counts
+// as unchanged in either. Escape sequences come from chafa's description of
+// the terminal.
 #pragma once
 
 #include <chafa.h>
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "displays/terminal/terminal_layout.h"
@@ -23,8 +28,12 @@ struct Cell {
   uint32_t symbol = ' ';  // a Unicode code point one cell wide
   int32_t fg = 0;
   int32_t bg = 0;
+  // The symbol that inks what `symbol` leaves, 0 when there is none.
+  uint32_t complement = 0;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Rows of cells are compared as bytes.
+static_assert(sizeof(Cell) == 16 && std::has_unique_object_representations_v<Cell>);
 
 class CellScreen {
  public:
@@ -45,6 +54,9 @@ class CellScreen {
 
  private:
   void SetColours(const Cell& cell, std::string& out);
+  // `cell` or its complement with the colours swapped: the one that needs
+  // fewer of the colours in force changed.
+  Cell Oriented(const Cell& cell) const;
 
   ChafaTermInfo* info_;
   ChafaCanvasMode mode_;

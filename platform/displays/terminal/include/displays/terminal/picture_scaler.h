@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "displays/terminal/resample_spans.h"
 #include "machine/display.h"
 
 namespace platform::terminal {
@@ -23,18 +24,9 @@ class PictureScaler {
   // `rgb` (already `width` x `height` pixels) are left as they are.
   void ScaleRows(const Picture& picture, int width, int height, int first_row, int end_row, std::vector<uint8_t>& rgb);
 
-  // The target rows [first, end) that show source rows [source_first,
-  // source_end) of a picture `source_height` high scaled to `height` rows.
-  static void TargetRowsOf(int source_height, int height, int source_first, int source_end, int& first, int& end);
-
  private:
-  struct Span {
-    int first, end;  // source pixels [first, end)
-  };
-  static void MakeSpans(int source, int target, std::vector<Span>& spans);
-
   int source_w_ = 0, source_h_ = 0, target_w_ = 0, target_h_ = 0;
-  std::vector<Span> x_spans_, y_spans_;
+  std::vector<SourceSpan> x_spans_, y_spans_;
   std::vector<uint8_t> row_pick_;  // brightest index per target column, per source row
 };
 
