@@ -82,18 +82,30 @@ class SdlWindow final : public Display {
     const int n = std::max(1, int(desktop_h * 0.85) / height_);
     const int win_h = n * height_;
     const int win_w = win_h * 4 / 3;
+    // Hidden until the first picture has been drawn into it (at the first
+    // retrace): the window appears showing that picture, not an empty
+    // window for the rest of the program's start-up.
     window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | StartFullscreenFlag());
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                   StartFullscreenFlag());
     if (!window_) return Failed(why);
-    if (!SDL_GetWindowSurface(window_)) return Failed(why);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return Failed(why);
+    // Laid out now, while hidden: the first touch of the surface's memory
+    // and the scaler's is slow (every page faults in), and would otherwise
+    // make the first picture late for the next retrace.
+    AdoptSurface(surface);
+    LayOut(surface);
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
       x11_fd_ = XConnectionNumber(wm.info.x11.display);
-    // Until the first retrace the screen is black, as the card's memory is.
-    std::vector<uint8_t> black(size_t(width_) * size_t(height_), 0);
+      // No background: shown, the window keeps what the screen held there
+      // until the first picture arrives a moment later, instead of being
+      // cleared to black in between.
+      XSetWindowBackgroundPixmap(wm.info.x11.display, wm.info.x11.window, None);
+    }
     palette_.fill(Rgb8{0, 0, 0});
-    Render(black, /*full=*/true);
     return true;
   }
 
@@ -257,25 +269,33 @@ class SdlWindow final : public Display {
     return false;
   }
 
+  // Takes `surface` as the one drawn on; true when it is new (first use,
+  // a resize, fullscreen) and so holds nothing of ours yet.
+  bool AdoptSurface(SDL_Surface* surface) {
+    if (surface == surface_ && surface->w == surface_w_ && surface->h == surface_h_) return false;
+    surface_ = surface;
+    surface_w_ = surface->w;
+    surface_h_ = surface->h;
+    return true;
+  }
+
+  // Places the picture on the surface and clears it, letterbox bars
+  // included: the next drawing redraws everything.
+  void LayOut(SDL_Surface* surface) {
+    dest_ = Letterbox(surface->w, surface->h);
+    scaler_.Configure(width_, height_, dest_.w, dest_.h);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    colors_valid_ = false;
+    PrepareStaging(surface);
+  }
+
   // Draws `indices` into the window surface and sends what changed. `full`
   // redraws and sends everything, letterbox bars included.
   void Render(std::span<const uint8_t> indices, bool full) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
-    if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
-      // A new surface (first use or a resize) holds nothing of ours yet.
-      surface_ = surface;
-      surface_w_ = surface->w;
-      surface_h_ = surface->h;
-      full = true;
-    }
-    if (full) {
-      dest_ = Letterbox(surface->w, surface->h);
-      scaler_.Configure(width_, height_, dest_.w, dest_.h);
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      colors_valid_ = false;
-      PrepareStaging(surface);
-    }
+    if (AdoptSurface(surface)) full = true;
+    if (full) LayOut(surface);
     // Pixels are written in the surface's own format; a format that is not
     // 32 bits wide goes through a 32-bit staging surface and a blit.
     SDL_Surface* target = staging_ ? staging_ : surface;
@@ -295,6 +315,16 @@ class SdlWindow final : public Display {
         scaler_.Draw(indices, colors_, reinterpret_cast<uint32_t*>(pixels), size_t(target->pitch));
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
+    if (!shown_) {
+      // The first picture is in the surface: the window shows it from the
+      // start. Shown in fullscreen, it takes the desktop's size, and with
+      // it a new surface, on which the picture is drawn again.
+      SDL_ShowWindow(window_);
+      shown_ = true;
+      SDL_Surface* now = SDL_GetWindowSurface(window_);
+      if (now && AdoptSurface(now)) return Render(indices, true);
+      full = true;
+    }
     rects_.clear();
     for (const PixelRect& r : changed) {
       SDL_Rect rect{r.x + dest_.x, r.y + dest_.y, r.w, r.h};
@@ -343,6 +373,7 @@ class SdlWindow final : public Display {
   bool pause_requested_ = false;
   bool paused_ = false;
   bool pointer_shown_ = true;
+  bool shown_ = false;  // the window is hidden until the first picture
   int x11_fd_ = -1;  // the X server's connection, on X11
 };
 
