@@ -17,8 +17,12 @@ constexpr int64_t kMaxMarginNs = 2'000'000;
 
 // The margin covers this share of recent wake-ups: the later ones return a
 // little late instead of making every wait spin longer (the machine makes
-// up a late delay in the next one).
-constexpr double kCoveredShare = 0.75;
+// up a late delay in the next ones). Half: on a busy machine most wake-ups
+// are still prompt but a good share come hundreds of microseconds late,
+// and a margin that covered those would spin that long at every wait, on
+// processors that other work is waiting for, which then takes the spinning
+// one away for whole time slices.
+constexpr double kCoveredShare = 0.5;
 
 // The first measurement: this many short sleeps, each this long, taken
 // out of the first precise waits that have room for them (a program's
