@@ -1,7 +1,7 @@
 # The Debian package, made by CPack from the install rules (scripts/build-deb):
 # build/deb/vgademos_<version>_<arch>.deb. Its dependencies are worked out by
-# dpkg-shlibdeps from the libraries the programs were linked with, so they
-# follow the back ends that were built.
+# dpkg-shlibdeps from the libraries the programs were linked with (and SDL2
+# for the window, below), so they follow the back ends that were built.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vgademos)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -21,6 +21,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window loads SDL2 when a window is first wanted (see
+# platform/displays/window/sdl_library.h), so SDL2 is not among the
+# libraries the programs are linked with, where dpkg-shlibdeps looks: it is
+# named here, and the libraries found are added to it.
+if(VGADEMOS_WINDOW)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Modes as Debian expects them, whatever the umask of the build.

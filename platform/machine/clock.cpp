@@ -17,10 +17,17 @@ constexpr int64_t kMaxMarginNs = 2'000'000;
 
 // The margin covers this share of recent wake-ups: the later ones return a
 // little late instead of making every wait spin longer (the machine makes
-// up a late delay in the next one).
-constexpr double kCoveredShare = 0.75;
+// up a late delay in the next ones). Half: on a busy machine most wake-ups
+// are still prompt but a good share come hundreds of microseconds late,
+// and a margin that covered those would spin that long at every wait, on
+// processors that other work is waiting for, which then takes the spinning
+// one away for whole time slices.
+constexpr double kCoveredShare = 0.5;
 
-// Start-up measurement: this many short sleeps, each this long.
+// The first measurement: this many short sleeps, each this long, taken
+// out of the first precise waits that have room for them (a program's
+// opening pause, or its first delays), so that making the clock costs no
+// time of the run.
 constexpr int kCalibrationSleeps = 12;
 constexpr int64_t kCalibrationSleepNs = 100'000;
 
@@ -32,14 +39,21 @@ int64_t MonotonicNs() {
 
 }  // namespace
 
-RealClock::RealClock() : origin_ns_(MonotonicNs()) {
+RealClock::RealClock() : origin_ns_(MonotonicNs()), margin_ns_(kMaxMarginNs) {
   // The default 50 us timer slack would be added to every wake-up.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  for (int i = 0; i < kCalibrationSleeps; ++i) {
+}
+
+void RealClock::Calibrate(int64_t deadline_ns) {
+  // Short sleeps, as many as the wait has room for before its own spin
+  // would start at the widest margin.
+  while (calibration_sleeps_ < kCalibrationSleeps &&
+         NowNs() + kCalibrationSleepNs + kMaxMarginNs < deadline_ns) {
+    ++calibration_sleeps_;
     const int64_t target = NowNs() + kCalibrationSleepNs;
-    if (SleepTo(target)) RecordWakeLatency(NowNs() - target);
+    if (!SleepTo(target)) return;  // a signal: the caller looks at it
+    RecordWakeLatency(NowNs() - target);
   }
-  if (latency_count_ == 0) margin_ns_ = kMaxMarginNs;  // signals all along: stay safe
 }
 
 int64_t RealClock::NowNs() { return MonotonicNs() - origin_ns_; }
@@ -65,6 +79,7 @@ void RealClock::RecordWakeLatency(int64_t latency_ns) {
 }
 
 void RealClock::SleepUntil(int64_t deadline_ns, bool precise) {
+  if (precise && calibration_sleeps_ < kCalibrationSleeps) Calibrate(deadline_ns);
   const int64_t sleep_until = precise ? deadline_ns - margin_ns_ : deadline_ns;
   if (NowNs() < sleep_until) {
     // EINTR returns early on purpose: the caller checks for a pending signal.

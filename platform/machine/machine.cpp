@@ -8,6 +8,11 @@
 namespace platform {
 namespace {
 
+// The most lateness of delays carried into the next ones: a few tens of
+// milliseconds, as a busy host's stalls last, and little beside the
+// length of a run.
+constexpr int64_t kMaxDelayLagNs = 50'000'000;
+
 void WriteTo(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
@@ -133,18 +138,22 @@ void Machine::DelayMs(int64_t ms) {
     CatchUp();
     return;
   }
-  // A wait the host ended late (it woke this process late) is made up in
-  // the next one, never by more than that one lasts: a program that paces
-  // itself with delays keeps the pace its delays add up to, as on the
-  // original machine, however busy the host is.
+  // A wait the host ended late (it woke this process late, or ran other
+  // work meanwhile) is made up in the next ones, each shortened by at most
+  // its own length: a program that paces itself with delays keeps the pace
+  // its delays add up to, as on the original machine, however busy the
+  // host is. Only a lag of up to kMaxDelayLagNs is carried: beyond that the
+  // host stood still (the process was stopped), and the program goes on
+  // from where it is rather than racing through the time it lost.
   const int64_t wait = ms * 1'000'000;
-  const int64_t deadline = NowNs() + wait - std::min(delay_lateness_ns_, wait);
+  const int64_t made_up = std::min(delay_lateness_ns_, wait);
+  const int64_t deadline = NowNs() + wait - made_up;
   if (!display_ && !display_prepared_ && config_.prepare_display) {
     display_prepared_ = true;
     config_.prepare_display();  // its time comes out of the wait
   }
   IdleUntil(deadline, true);
-  delay_lateness_ns_ = NowNs() - deadline;
+  delay_lateness_ns_ = std::min(delay_lateness_ns_ - made_up + (NowNs() - deadline), kMaxDelayLagNs);
 }
 
 MachineScope::MachineScope(Machine& machine) : previous_(Machine::current_) { Machine::current_ = &machine; }

@@ -1,6 +1,7 @@
-// Scan-out's fast paths (blocks of one index filled, 16-colour blocks
-// shuffled) give the plain look-up's pixels for every index, for pictures
-// of each kind of block and lengths that leave a partial block.
+// Every scan-out path this processor runs (blocks of one index filled,
+// 16-colour blocks shuffled, the rest looked up a word of indices at a time)
+// gives the plain look-up's pixels for every index, for pictures of each
+// kind of block, lengths that leave a partial block, and unaligned starts.
 #include "displays/scaling/scan_out.h"
 
 #include <gtest/gtest.h>
@@ -32,27 +33,33 @@ const PictureKind kKinds[] = {
     {"runs of high indices ending mid-block", [](size_t i, std::mt19937&) { return uint8_t(255 - i / 13 % 40); }},
 };
 
-TEST(ScanOut, FastPathsMatchThePlainLookUp) {
+TEST(ScanOut, EveryPathMatchesThePlainLookUp) {
   uint32_t colors[256];
   for (int i = 0; i < 256; ++i) colors[i] = ColorOf(i);
-  const std::function<void(const uint8_t*, size_t, const uint32_t(&)[256], uint32_t*)> fast[] = {
-      platform::ScanOut, platform::ScanOutPortable};
-  // A whole picture of either mode, and lengths around one block, starting
-  // one byte off the block grid.
-  const size_t lengths[] = {640 * 350, 320 * 200, 0, 1, 15, 16, 17, 33};
+  ASSERT_FALSE(platform::ScanOutPaths().empty());
+  EXPECT_EQ(platform::ScanOutPaths().back().run, &platform::ScanOutPortable);
+  // A whole picture of either mode, and lengths around one and two blocks
+  // (tails of every kind: none, under a word, a word, more), from starts on
+  // and off the block grid.
+  const size_t lengths[] = {640 * 350, 320 * 200, 0, 1, 7, 8, 15, 16, 17, 24, 33};
+  const size_t starts[] = {0, 1, 3};
   for (const PictureKind& kind : kKinds) {
     for (size_t length : lengths) {
-      SCOPED_TRACE(testing::Message() << kind.name << ", " << length << " pixels");
-      std::mt19937 rng(7);
-      std::vector<uint8_t> indices(length + 1);
-      for (size_t i = 0; i < indices.size(); ++i) indices[i] = kind.index(i, rng);
-      std::vector<uint32_t> expected(length);
-      platform::ScanOutPlain(indices.data() + 1, length, colors, expected.data());
-      for (const auto& scan_out : fast) {
-        std::vector<uint32_t> got(length + 1, 0xDEADBEEF);
-        scan_out(indices.data() + 1, length, colors, got.data());
-        EXPECT_EQ(std::vector<uint32_t>(got.begin(), got.end() - 1), expected);
-        EXPECT_EQ(got.back(), 0xDEADBEEF) << "written past the end";
+      for (size_t start : starts) {
+        std::mt19937 rng(7);
+        std::vector<uint8_t> indices(start + length);
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = kind.index(i, rng);
+        std::vector<uint32_t> expected(length);
+        platform::ScanOutPlain(indices.data() + start, length, colors, expected.data());
+        for (const platform::ScanOutPath& path : platform::ScanOutPaths()) {
+          SCOPED_TRACE(testing::Message() << path.name << ": " << kind.name << ", " << length << " pixels from "
+                                          << start);
+          std::vector<uint32_t> got(start + length + 1, 0xDEADBEEF);
+          path.run(indices.data() + start, length, colors, got.data() + start);
+          EXPECT_EQ(std::vector<uint32_t>(got.begin() + long(start), got.end() - 1), expected);
+          EXPECT_EQ(got.back(), 0xDEADBEEF) << "written past the end";
+          for (size_t i = 0; i < start; ++i) EXPECT_EQ(got[i], 0xDEADBEEF) << "written before the start";
+        }
       }
     }
   }

@@ -1,7 +1,7 @@
 // The window back end on a real X server (the test is started under
-// xvfb-run, at 24 and at 16 bits a pixel): its title, the letterboxed 4:3
-// picture before and after a resize, and a close request from the window
-// system ending the run.
+// xvfb-run, at 24 and at 16 bits a pixel): its title, hidden until its
+// first picture, the letterboxed 4:3 picture before and after a resize, and
+// a close request from the window system ending the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,8 +104,10 @@ TEST_F(SdlWindowTest, TitledFourByThreeAndLetterboxedAfterResizes) {
   SDL_GetWindowSize(window_, &w, &h);
   EXPECT_LE(std::abs(w * 3 - h * 4), 3) << w << "x" << h << " is not 4:3";
   EXPECT_EQ(h % kHeight, 0) << "opens at a whole multiple of the picture height";
+  EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN, 0u) << "shown before its first picture";
 
   PresentWhite();
+  EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN, 0u) << "still hidden after its first picture";
   SDL_Surface* s = WaitForSize(w, h);
   ASSERT_NE(s, nullptr);
   // The window is 4:3 to the nearest pixel, and the picture fills it.

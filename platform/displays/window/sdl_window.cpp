@@ -1,7 +1,5 @@
 #include "displays/window/sdl_window.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "displays/scaling/four_three.h"
 #include "displays/scaling/sharp_scale.h"
+#include "sdl_library.h"
 #include "displays/window/x11_probe.h"
 #include "displays/screenshot/screenshot.h"
 #include "machine/interrupt.h"
@@ -64,9 +63,9 @@ SDL_Rect Letterbox(int out_w, int out_h) {
 class SdlWindow final : public Display {
  public:
   ~SdlWindow() override {
-    if (staging_) SDL_FreeSurface(staging_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (staging_) Sdl().FreeSurface(staging_);
+    if (window_) Sdl().DestroyWindow(window_);
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool Open(const DisplayRequest& request, std::string& why) {
@@ -78,22 +77,34 @@ class SdlWindow final : public Display {
     // fits comfortably on the desktop, at 4:3.
     int desktop_h = 768;
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) desktop_h = mode.h;
+    if (Sdl().GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) desktop_h = mode.h;
     const int n = std::max(1, int(desktop_h * 0.85) / height_);
     const int win_h = n * height_;
     const int win_w = win_h * 4 / 3;
-    window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | StartFullscreenFlag());
+    // Hidden until the first picture has been drawn into it (at the first
+    // retrace): the window appears showing that picture, not an empty
+    // window for the rest of the program's start-up.
+    window_ = Sdl().CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                     StartFullscreenFlag());
     if (!window_) return Failed(why);
-    if (!SDL_GetWindowSurface(window_)) return Failed(why);
+    SDL_Surface* surface = Sdl().GetWindowSurface(window_);
+    if (!surface) return Failed(why);
+    // Laid out now, while hidden: the first touch of the surface's memory
+    // and the scaler's is slow (every page faults in), and would otherwise
+    // make the first picture late for the next retrace.
+    AdoptSurface(surface);
+    LayOut(surface);
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11)
+    if (Sdl().GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
       x11_fd_ = XConnectionNumber(wm.info.x11.display);
-    // Until the first retrace the screen is black, as the card's memory is.
-    std::vector<uint8_t> black(size_t(width_) * size_t(height_), 0);
+      // No background: shown, the window keeps what the screen held there
+      // until the first picture arrives a moment later, instead of being
+      // cleared to black in between.
+      XSetWindowBackgroundPixmap(wm.info.x11.display, wm.info.x11.window, None);
+    }
     palette_.fill(Rgb8{0, 0, 0});
-    Render(black, /*full=*/true);
     return true;
   }
 
@@ -108,11 +119,11 @@ class SdlWindow final : public Display {
   }
 
   bool Poll() override {
-    const Uint64 now = SDL_GetTicks64();
+    const Uint64 now = Sdl().GetTicks64();
     if (now - last_pump_ms_ < kPumpIntervalMs && !closed_) return true;
     last_pump_ms_ = now;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (Sdl().PollEvent(&event)) Handle(event);
     AfterEvents();
     return !closed_;
   }
@@ -125,16 +136,16 @@ class SdlWindow final : public Display {
 
   bool WaitWhilePaused() override {
     paused_ = true;
-    SDL_SetWindowTitle(window_, (title_ + " (paused)").c_str());
+    Sdl().SetWindowTitle(window_, (title_ + " (paused)").c_str());
     for (;;) {
       SDL_Event event;
-      while (SDL_PollEvent(&event)) Handle(event);  // also sends what is queued, the title
+      while (Sdl().PollEvent(&event)) Handle(event);  // also sends what is queued, the title
       AfterEvents();
       if (!paused_ || closed_ || PendingSignal()) break;
       SleepUntilEvent();
     }
     paused_ = false;
-    SDL_SetWindowTitle(window_, title_.c_str());
+    Sdl().SetWindowTitle(window_, title_.c_str());
     return !closed_;
   }
 
@@ -155,7 +166,7 @@ class SdlWindow final : public Display {
         closed_ = true;
         return;
       case SDL_MOUSEMOTION:
-        last_motion_ms_ = SDL_GetTicks64();
+        last_motion_ms_ = Sdl().GetTicks64();
         return;
       case SDL_KEYDOWN:
         HandleKey(event.key);
@@ -208,10 +219,10 @@ class SdlWindow final : public Display {
   }
 
   void ToggleFullscreen() {
-    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const Uint32 flags = Sdl().GetWindowFlags(window_);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    last_motion_ms_ = SDL_GetTicks64();
+    Sdl().SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    last_motion_ms_ = Sdl().GetTicks64();
   }
 
   // Sleeps until the window system sends something, a signal arrives, or
@@ -219,18 +230,18 @@ class SdlWindow final : public Display {
   void SleepUntilEvent() {
     int timeout = x11_fd_ >= 0 ? kPausedWakeMs : kPausedWakeSdlMs;
     if (pointer_shown_ && Fullscreen()) {
-      const Uint64 since = SDL_GetTicks64() - last_motion_ms_;
+      const Uint64 since = Sdl().GetTicks64() - last_motion_ms_;
       timeout = std::min<int>(timeout, since < kPointerHideMs ? int(kPointerHideMs - since) + 1 : 1);
     }
     if (x11_fd_ >= 0) {
       pollfd p{x11_fd_, POLLIN, 0};
       ::poll(&p, 1, timeout);
     } else {
-      SDL_WaitEventTimeout(nullptr, timeout);
+      Sdl().WaitEventTimeout(nullptr, timeout);
     }
   }
 
-  bool Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+  bool Fullscreen() const { return (Sdl().GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
   // What the events of one pump ask for, done once.
   void AfterEvents() {
@@ -240,42 +251,50 @@ class SdlWindow final : public Display {
       Render(last_picture_, true);
     } else if (exposed_) {
       // The surface still holds the picture; the window system lost it.
-      SDL_UpdateWindowSurface(window_);
+      Sdl().UpdateWindowSurface(window_);
     }
     resized_ = exposed_ = false;
     // In fullscreen the pointer would sit on the picture; it shows only
     // while it moves.
-    const bool show_pointer = !Fullscreen() || SDL_GetTicks64() - last_motion_ms_ < kPointerHideMs;
+    const bool show_pointer = !Fullscreen() || Sdl().GetTicks64() - last_motion_ms_ < kPointerHideMs;
     if (show_pointer != pointer_shown_) {
-      SDL_ShowCursor(show_pointer ? SDL_ENABLE : SDL_DISABLE);
+      Sdl().ShowCursor(show_pointer ? SDL_ENABLE : SDL_DISABLE);
       pointer_shown_ = show_pointer;
     }
   }
 
   bool Failed(std::string& why) {
-    why = SDL_GetError();
+    why = Sdl().GetError();
     return false;
+  }
+
+  // Takes `surface` as the one drawn on; true when it is new (first use,
+  // a resize, fullscreen) and so holds nothing of ours yet.
+  bool AdoptSurface(SDL_Surface* surface) {
+    if (surface == surface_ && surface->w == surface_w_ && surface->h == surface_h_) return false;
+    surface_ = surface;
+    surface_w_ = surface->w;
+    surface_h_ = surface->h;
+    return true;
+  }
+
+  // Places the picture on the surface and clears it, letterbox bars
+  // included: the next drawing redraws everything.
+  void LayOut(SDL_Surface* surface) {
+    dest_ = Letterbox(surface->w, surface->h);
+    scaler_.Configure(width_, height_, dest_.w, dest_.h);
+    Sdl().FillRect(surface, nullptr, Sdl().MapRGB(surface->format, 0, 0, 0));
+    colors_valid_ = false;
+    PrepareStaging(surface);
   }
 
   // Draws `indices` into the window surface and sends what changed. `full`
   // redraws and sends everything, letterbox bars included.
   void Render(std::span<const uint8_t> indices, bool full) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = Sdl().GetWindowSurface(window_);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
-    if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
-      // A new surface (first use or a resize) holds nothing of ours yet.
-      surface_ = surface;
-      surface_w_ = surface->w;
-      surface_h_ = surface->h;
-      full = true;
-    }
-    if (full) {
-      dest_ = Letterbox(surface->w, surface->h);
-      scaler_.Configure(width_, height_, dest_.w, dest_.h);
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      colors_valid_ = false;
-      PrepareStaging(surface);
-    }
+    if (AdoptSurface(surface)) full = true;
+    if (full) LayOut(surface);
     // Pixels are written in the surface's own format; a format that is not
     // 32 bits wide goes through a 32-bit staging surface and a blit.
     SDL_Surface* target = staging_ ? staging_ : surface;
@@ -285,40 +304,50 @@ class SdlWindow final : public Display {
     }
     if (!colors_valid_) {
       for (int i = 0; i < 256; ++i)
-        colors_[i] = SDL_MapRGB(target->format, palette_[size_t(i)].r, palette_[size_t(i)].g, palette_[size_t(i)].b);
+        colors_[i] = Sdl().MapRGB(target->format, palette_[size_t(i)].r, palette_[size_t(i)].g, palette_[size_t(i)].b);
       colors_valid_ = true;
     }
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    if (SDL_MUSTLOCK(target) && Sdl().LockSurface(target) != 0) return;
     auto* pixels = static_cast<uint8_t*>(target->pixels);
     if (!staging_) pixels += size_t(dest_.y) * size_t(target->pitch) + size_t(dest_.x) * 4;
     const std::span<const PixelRect> changed =
         scaler_.Draw(indices, colors_, reinterpret_cast<uint32_t*>(pixels), size_t(target->pitch));
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (SDL_MUSTLOCK(target)) Sdl().UnlockSurface(target);
 
+    if (!shown_) {
+      // The first picture is in the surface: the window shows it from the
+      // start. Shown in fullscreen, it takes the desktop's size, and with
+      // it a new surface, on which the picture is drawn again.
+      Sdl().ShowWindow(window_);
+      shown_ = true;
+      SDL_Surface* now = Sdl().GetWindowSurface(window_);
+      if (now && AdoptSurface(now)) return Render(indices, true);
+      full = true;
+    }
     rects_.clear();
     for (const PixelRect& r : changed) {
       SDL_Rect rect{r.x + dest_.x, r.y + dest_.y, r.w, r.h};
       if (staging_) {
         SDL_Rect from{r.x, r.y, r.w, r.h};
-        SDL_BlitSurface(staging_, &from, surface, &rect);
+        Sdl().UpperBlit(staging_, &from, surface, &rect);
       }
       rects_.push_back(rect);
     }
     if (full) {
-      SDL_UpdateWindowSurface(window_);
+      Sdl().UpdateWindowSurface(window_);
     } else if (!rects_.empty()) {
-      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+      Sdl().UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
   }
 
   void PrepareStaging(SDL_Surface* surface) {
     if (staging_) {
-      SDL_FreeSurface(staging_);
+      Sdl().FreeSurface(staging_);
       staging_ = nullptr;
     }
     if (surface->format->BytesPerPixel == 4) return;
-    staging_ = SDL_CreateRGBSurfaceWithFormat(0, dest_.w, dest_.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (staging_) SDL_SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);
+    staging_ = Sdl().CreateRGBSurfaceWithFormat(0, dest_.w, dest_.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (staging_) Sdl().SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);
   }
 
   int width_ = 0, height_ = 0;
@@ -343,15 +372,16 @@ class SdlWindow final : public Display {
   bool pause_requested_ = false;
   bool paused_ = false;
   bool pointer_shown_ = true;
+  bool shown_ = false;  // the window is hidden until the first picture
   int x11_fd_ = -1;  // the X server's connection, on X11
 };
 
 void SetSdlHints() {
   // The program's own handlers turn Ctrl+C into a clean end of the run; the
   // 70 Hz refresh, not the host's vsync, paces presenting.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  Sdl().SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Left to itself, SDL tries every driver it has and ends on ones that show
   // nothing (offscreen, dummy), so a host with no display would run the
   // program unseen instead of taking its failure path; and its Wayland driver
@@ -360,7 +390,7 @@ void SetSdlHints() {
   // session. SDL_VIDEODRIVER, when the user sets it, still decides.
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (!chosen)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+    Sdl().SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
 }
 
 // An X server that takes the connection and never answers would hold
@@ -378,20 +408,38 @@ X11Probe AskXServer() {
   return answer;
 }
 
+// A reference to SDL's video subsystem for the rest of the process: closing
+// a window then leaves the connection to the window system open for the
+// next. At the end, on X11, the connection simply closes with the process
+// and the server frees all that was made through it; SDL's own shutdown
+// would only wait on the server doing that, a few milliseconds added to
+// the run.
+void HoldVideoUntilExit() {
+  static bool held = false;
+  if (held || Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  held = true;
+  std::atexit([] {
+    const char* driver = Sdl().GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") return;
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
+  });
+}
+
 }  // namespace
 
 void PrepareSdlWindow() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
+  std::string why;
+  if (!LoadSdl(why)) return;  // opening says why
   SetSdlHints();
   if (AskXServer() != X11Probe::kAnswered) return;  // opening says why, or the machine acts on the signal
-  // The reference taken here keeps the video subsystem up between windows;
-  // it is given back when the process ends.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) std::atexit([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
+  HoldVideoUntilExit();
 }
 
 std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::string& why) {
+  if (!LoadSdl(why)) return nullptr;
   SetSdlHints();
   switch (AskXServer()) {
     case X11Probe::kAnswered:
@@ -406,25 +454,26 @@ std::unique_ptr<Display> OpenSdlWindow(const DisplayRequest& request, std::strin
       throw RunInterrupted{ExitStatusForSignal(signal_number)};
     }
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError();
+  if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = Sdl().GetError();
     return nullptr;
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = Sdl().GetCurrentVideoDriver();
   // Drivers that show nothing anywhere are no display: the run would go on
   // unseen instead of falling back to the terminal or failing.
   for (const std::string_view blind : {"dummy", "offscreen", "evdev"}) {
     if (driver && driver == blind) {
       why = "SDL's " + std::string(blind) + " video driver shows no window";
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      Sdl().QuitSubSystem(SDL_INIT_VIDEO);
       return nullptr;
     }
   }
+  HoldVideoUntilExit();
   // On X11 the window surface is a shared-memory image the server copies
   // from. Left to itself SDL would put a GL texture behind it instead, which
   // without a GPU means Mesa's software rasteriser for every frame.
   if (driver && std::string_view(driver) == "x11")
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    Sdl().SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   auto window = std::make_unique<SdlWindow>();
   if (!window->Open(request, why)) return nullptr;
   return window;

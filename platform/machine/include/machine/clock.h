@@ -27,8 +27,8 @@ class Clock {
 
 // A precise wait sleeps until shortly before its deadline and spins the
 // rest. How much before is learnt from how late this machine's sleeps wake:
-// measured when the clock is made, then kept up to date from the precise
-// waits themselves, so a loaded machine gets a wider margin and a quiet one
+// measured with a few short sleeps inside the first precise waits, then
+// kept up to date from the precise waits themselves, so a loaded machine gets a wider margin and a quiet one
 // spins for a few microseconds only.
 class RealClock final : public Clock {
  public:
@@ -43,10 +43,13 @@ class RealClock final : public Clock {
   // Sleeps until `until_ns` on this clock; false when a signal woke it.
   bool SleepTo(int64_t until_ns);
   void RecordWakeLatency(int64_t latency_ns);
+  // Measures wake-ups with short sleeps, within a wait until `deadline_ns`.
+  void Calibrate(int64_t deadline_ns);
 
   static constexpr size_t kLatencySamples = 32;
   int64_t origin_ns_;
-  int64_t margin_ns_ = 0;
+  int64_t margin_ns_;  // the widest until wake-ups are measured
+  int calibration_sleeps_ = 0;
   std::array<int64_t, kLatencySamples> latencies_{};  // the most recent wake-ups, a ring
   size_t latency_count_ = 0;                           // recorded in all
 };

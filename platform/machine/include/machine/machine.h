@@ -113,7 +113,7 @@ class Machine {
   int64_t refreshes_presented_ = 0;
   int64_t paused_ns_ = 0;  // clock time spent paused
   bool display_prepared_ = false;
-  int64_t delay_lateness_ns_ = 0;  // how late the last DelayMs returned
+  int64_t delay_lateness_ns_ = 0;  // lateness of the delays not made up yet
   std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
 
   friend class MachineScope;
