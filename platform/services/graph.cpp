@@ -50,6 +50,20 @@ bool Ready() {
   return false;
 }
 
+void DrawOnActivePage(platform::Machine& m, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const platform::GraphState& s = m.graph();
+  if (!s.initialized) [[unlikely]] return Fail(kNotInitialized);
+  platform::VgaCard& card = m.card();
+  platform::DrawLine({card.Page(s.active_page), card.mode().width, card.mode().height}, x1, y1, x2, y2, s.color);
+}
+
+// Line with a trace attached, kept apart so that the untraced call saves
+// nothing across a call.
+[[gnu::noinline]] void TracedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  platform::TraceCall("Line", {x1, y1, x2, y2});
+  DrawOnActivePage(M(), x1, y1, x2, y2);
+}
+
 }  // namespace
 
 const DriverImage* VgaDriver() { return &kVgaDriverImage; }
@@ -168,12 +182,11 @@ void SetColor(int16_t color) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   // A frame draws a thousand lines or more: without a trace to write to,
-  // the call costs a test here instead of a call into the trace.
-  if (M().trace()) platform::TraceCall("Line", {x1, y1, x2, y2});
-  if (!Ready()) return;
-  auto& card = M().card();
-  platform::DrawLine({card.Page(State().active_page), card.mode().width, card.mode().height}, x1, y1, x2, y2,
-                     State().color);
+  // the call costs a test here instead of a call into the trace, and the
+  // raster is compiled in place (line_raster.h).
+  platform::Machine& m = M();
+  if (m.trace()) [[unlikely]] return TracedLine(x1, y1, x2, y2);
+  DrawOnActivePage(m, x1, y1, x2, y2);
 }
 
 int16_t GetMaxX() {
