@@ -12,16 +12,17 @@ namespace {
 // coordinate. A value with no 16-bit image (never met by the mesh) gives
 // -32768, which is off every screen.
 //
-// Adding and taking away 2^52 rounds a smaller magnitude to a whole number
-// in the default rounding mode (nearest, halves to even), exactly as
-// std::nearbyint does, without the library call that saves and restores the
-// floating-point environment; DrawMesh rounds twice per vertex.
+// Adding and taking away 1.5 * 2^52 rounds any magnitude below 2^51 to a
+// whole number in the default rounding mode (nearest, halves to even: the
+// sum lies in [2^52, 2^53), where the spacing of doubles is 1, and the added
+// constant is even), exactly as std::nearbyint does, without its branches
+// or the library call that saves and restores the floating-point
+// environment. A larger magnitude, an infinity or a NaN comes out beyond the
+// 16-bit range (or NaN) and so gives -32768 as well.
 int16_t Nearest(double v) {
-  constexpr double kTwo52 = 4503599627370496.0;
-  const double r = v >= 0.0 ? (v < kTwo52 ? (v + kTwo52) - kTwo52 : v)
-                            : (v > -kTwo52 ? -((-v + kTwo52) - kTwo52) : std::nearbyint(v));
-  if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
-  return int16_t(r);
+  constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
+  const double r = (v + kRound) - kRound;
+  return r >= -32768.0 && r <= 32767.0 ? int16_t(r) : int16_t{INT16_MIN};
 }
 
 }  // namespace
