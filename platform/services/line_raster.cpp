@@ -95,7 +95,7 @@ void DrawClippedLine(PageView page, int x1, int y1, int x2, int y2, uint8_t colo
   const uint64_t fixed = uint64_t(lo) * slope + kHalf;
   const int64_t offset = int64_t(fixed >> kFraction);
   const int64_t first = int64_t{y1} * page.width + x1 + lo * stride_major + offset * stride_minor;
-  Walk(page.pixels + first, hi - lo + 1, fixed - (uint64_t(offset) << kFraction), slope, stride_major, stride_minor,
+  Walk(page.pixels + first, hi - lo, fixed - (uint64_t(offset) << kFraction), slope, stride_major, stride_minor,
        color);
 }
 

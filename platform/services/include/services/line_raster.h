@@ -46,19 +46,41 @@ constexpr Reciprocals MakeReciprocals() {
 }
 inline constexpr Reciprocals kReciprocals = MakeReciprocals();
 
-// Draws `count` (at least 1) pixels from `first`, a pixel on the page:
-// pixel k is k steps along the major axis from it, and (fraction + k slope)
-// >> kFraction along the minor axis, where `fraction` is that of the first
-// pixel. The pointer moves only between pixels, so it never leaves the line.
-inline void Walk(uint8_t* first, int64_t count, uint64_t fraction, uint64_t slope, int64_t stride_major,
+// Draws pixels 0 .. last of a line from `first`, a pixel on the page: pixel
+// k is k steps along the major axis from it, and (fraction + k slope) >>
+// kFraction along the minor axis, where `fraction` is that of pixel 0.
+//
+// Four pixels a step, each from the step's start, so that no pixel waits on
+// the one before; the one to three left over are drawn without a branch, by
+// drawing the last pixel again in place of the missing ones.
+inline void Walk(uint8_t* first, int64_t last, uint64_t fraction, uint64_t slope, int64_t stride_major,
                  int64_t stride_minor, uint8_t color) {
+  // The page index of pixel k, from the step's start.
+  const auto at = [&](int64_t k) {
+    return k * stride_major + int64_t((fraction + uint64_t(k) * slope) >> kFraction) * stride_minor;
+  };
   uint8_t* p = first;
-  for (int64_t k = 1; k < count; ++k) {
-    p[int64_t(fraction >> kFraction) * stride_minor] = color;
-    p += stride_major;
-    fraction += slope;
+  for (int64_t steps = last >> 2; steps > 0; --steps) {
+    p[at(0)] = color;
+    p[at(1)] = color;
+    p[at(2)] = color;
+    p[at(3)] = color;
+    p += 4 * stride_major;
+    fraction += 4 * slope;
   }
-  p[int64_t(fraction >> kFraction) * stride_minor] = color;
+  // The pixels after p's own, `left` of them, in place of the first
+  // `left` of at(1) .. at(3); the rest repeat the last. Picked by masks: a
+  // branch on the line's length would follow no pattern.
+  const int64_t left = last & 3;
+  const auto pick = [](bool take, int64_t taken, int64_t otherwise) {
+    return otherwise ^ ((otherwise ^ taken) & -int64_t{take});
+  };
+  const int64_t a0 = at(0), a1 = pick(left >= 1, at(1), a0), a2 = pick(left >= 2, at(2), a1),
+                a3 = pick(left >= 3, at(3), a2);
+  p[a0] = color;
+  p[a1] = color;
+  p[a2] = color;
+  p[a3] = color;
 }
 
 // A line with an end off the page, or on a page larger than the table.
@@ -81,7 +103,7 @@ inline void DrawLine(PageView page, int x1, int y1, int x2, int y2, uint8_t colo
   const int major = adx >= ady ? adx : ady, minor = adx >= ady ? ady : adx;
   const int64_t stride_x = dx < 0 ? -1 : 1, stride_y = dy < 0 ? -int64_t{page.width} : int64_t{page.width};
   const int64_t swap = (stride_x ^ stride_y) & -int64_t{adx < ady};
-  Walk(page.pixels + int64_t{y1} * page.width + x1, major + 1, kHalf, uint64_t(minor) * kReciprocals.of[major],
+  Walk(page.pixels + int64_t{y1} * page.width + x1, major, kHalf, uint64_t(minor) * kReciprocals.of[major],
        stride_x ^ swap, stride_y ^ swap, color);
 }
 
