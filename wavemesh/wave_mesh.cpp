@@ -1,5 +1,6 @@
 #include "wavemesh/wave_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,50 +26,55 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   const double stepX = StepSize(xMin, xMax, xSteps);
   const double stepY = StepSize(yMin, yMax, ySteps);
 
-  // Each sample is sin(x + phase) * sin(y + phase). Every row walks the
-  // same y values from yMin, so the second factor of column j is the same
-  // in every row: it is worked out once, in the first row, and kept; the
-  // first factor is worked out once a row. The products are the same
-  // numbers, from 50 sines instead of 1250.
+  // Every row walks the same y values from yMin, so the columns are worked
+  // out once: each one's y, scaled, and the second factor of its samples,
+  // sin(y + phase). A coordinate that does not rise (a lost step, a NaN)
+  // ends the row as reaching the end would; no row is longer than the
+  // vertex table. Each sample is then sin(x + phase) * sin(y + phase), from
+  // 50 sines instead of 1250.
+  static float columnY[MAX_VERTICES];
   static double columnFactor[MAX_VERTICES];
-  int columnFactors = 0;
+  int columns = 0;
+  for (float y = yMin;;) {
+    columnY[columns] = float(SURFACE_SCALE * double(y));
+    columnFactor[columns] = std::sin(double(y) + double(phase));
+    ++columns;
+    const float yNext = float(double(y) + stepY);
+    if (!(yNext < yMax && yNext > y) || columns == MAX_VERTICES) break;
+    y = yNext;
+  }
 
   int v = 1;  // next vertex number
   int e = 1;  // next edge number
   int prevRowStart = 0, prevRowCount = 0;
   float x = xMin;
   for (;;) {
+    // A row as long as the columns, or as the vertex table has room for.
     const int rowStart = v;
+    const int rowCount = std::min(columns, MAX_VERTICES + 1 - rowStart);
     const double rowFactor = std::sin(double(x) + double(phase));
-    float y = yMin;
-    for (int column = 0;; ++column) {
-      if (column == columnFactors) columnFactor[columnFactors++] = std::sin(double(y) + double(phase));
+    const float rowX = float(SURFACE_SCALE * double(x));
+    for (int column = 0; column < rowCount; ++column) {
       const double s = rowFactor * columnFactor[column];
-      vertexTable[v - 1] = {float(SURFACE_SCALE * double(x)), float(SURFACE_SCALE * double(y)),
-                            float(SURFACE_SCALE * s)};
-      const float yNext = float(double(y) + stepY);
-      // A coordinate that does not rise (a lost step, a NaN) ends the row as
-      // reaching the end would; so does a full vertex table.
-      const bool another = yNext < yMax && yNext > y && v < MAX_VERTICES;
-      if (another && e <= MAX_EDGES) {
-        edgeTable[e - 1] = {uint16_t(v), uint16_t(v + 1)};  // row edge
-        ++e;
-      }
-      ++v;
-      y = yNext;
-      if (!another) break;
+      vertexTable[rowStart + column - 1] = {rowX, columnY[column], float(SURFACE_SCALE * s)};
     }
-    const int rowCount = v - rowStart;
+    v += rowCount;
 
-    // Link edges, from the last column back to the first, each to the same
-    // column of the row before. For rows of ySteps samples these are the
-    // ySteps links (n + 1 - ySteps - j, n + 1 - j), j = 1 .. ySteps.
+    // Row edges, each sample to the next; then link edges, from the last
+    // column back to the first, each to the same column of the row before.
+    // For rows of ySteps samples these are the ySteps links (n + 1 - ySteps
+    // - j, n + 1 - j), j = 1 .. ySteps. Edges beyond the table are left out.
+    const int rowEdges = std::min(rowCount - 1, MAX_EDGES + 1 - e);
+    for (int column = 0; column < rowEdges; ++column) {
+      edgeTable[e - 1 + column] = {uint16_t(rowStart + column), uint16_t(rowStart + column + 1)};
+    }
+    e += rowEdges;
     if (prevRowCount > 0) {
-      for (int c = rowCount; c >= 1; --c) {
-        if (c > prevRowCount || e > MAX_EDGES) continue;
-        edgeTable[e - 1] = {uint16_t(prevRowStart + c - 1), uint16_t(rowStart + c - 1)};
-        ++e;
+      const int links = std::min(std::min(rowCount, prevRowCount), MAX_EDGES + 1 - e);
+      for (int c = std::min(rowCount, prevRowCount), n = 0; n < links; --c, ++n) {
+        edgeTable[e - 1 + n] = {uint16_t(prevRowStart + c - 1), uint16_t(rowStart + c - 1)};
       }
+      e += links;
     }
     prevRowStart = rowStart;
     prevRowCount = rowCount;
