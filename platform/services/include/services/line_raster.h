@@ -48,39 +48,42 @@ inline constexpr Reciprocals kReciprocals = MakeReciprocals();
 
 // Draws pixels 0 .. last of a line from `first`, a pixel on the page: pixel
 // k is k steps along the major axis from it, and (fraction + k slope) >>
-// kFraction along the minor axis, where `fraction` is that of pixel 0.
+// kFraction along the minor axis, where `fraction` (below 2^kFraction) is
+// that of pixel 0.
 //
 // Four pixels a step, each from the step's start, so that no pixel waits on
-// the one before; the one to three left over are drawn without a branch, by
-// drawing the last pixel again in place of the missing ones.
+// the one before; then the last four, from the line's end, which draws again
+// up to three pixels the steps drew rather than branch on the line's length.
 inline void Walk(uint8_t* first, int64_t last, uint64_t fraction, uint64_t slope, int64_t stride_major,
                  int64_t stride_minor, uint8_t color) {
-  // The page index of pixel k, from the step's start.
-  const auto at = [&](int64_t k) {
-    return k * stride_major + int64_t((fraction + uint64_t(k) * slope) >> kFraction) * stride_minor;
+  // The page index of pixel k from a pixel of the given fraction.
+  const auto at = [&](uint64_t from, int64_t k) {
+    return k * stride_major + int64_t((from + uint64_t(k) * slope) >> kFraction) * stride_minor;
   };
+  if (last < 3) [[unlikely]] {
+    for (int64_t k = 0; k <= last; ++k) first[at(fraction, k)] = color;
+    return;
+  }
+  const uint64_t end_fraction = fraction + uint64_t(last) * slope;
+  uint8_t* const end = first + at(fraction, last);
   uint8_t* p = first;
   for (int64_t steps = last >> 2; steps > 0; --steps) {
-    p[at(0)] = color;
-    p[at(1)] = color;
-    p[at(2)] = color;
-    p[at(3)] = color;
+    p[at(fraction, 0)] = color;
+    p[at(fraction, 1)] = color;
+    p[at(fraction, 2)] = color;
+    p[at(fraction, 3)] = color;
     p += 4 * stride_major;
     fraction += 4 * slope;
   }
-  // The pixels after p's own, `left` of them, in place of the first
-  // `left` of at(1) .. at(3); the rest repeat the last. Picked by masks: a
-  // branch on the line's length would follow no pattern.
-  const int64_t left = last & 3;
-  const auto pick = [](bool take, int64_t taken, int64_t otherwise) {
-    return otherwise ^ ((otherwise ^ taken) & -int64_t{take});
+  // Pixel last - k, from the last pixel's own offset.
+  const int64_t end_offset = int64_t(end_fraction >> kFraction);
+  const auto back = [&](int64_t k) {
+    return -k * stride_major + (int64_t((end_fraction - uint64_t(k) * slope) >> kFraction) - end_offset) * stride_minor;
   };
-  const int64_t a0 = at(0), a1 = pick(left >= 1, at(1), a0), a2 = pick(left >= 2, at(2), a1),
-                a3 = pick(left >= 3, at(3), a2);
-  p[a0] = color;
-  p[a1] = color;
-  p[a2] = color;
-  p[a3] = color;
+  end[back(3)] = color;
+  end[back(2)] = color;
+  end[back(1)] = color;
+  end[0] = color;
 }
 
 // A line with an end off the page, or on a page larger than the table.
