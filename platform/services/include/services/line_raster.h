@@ -48,42 +48,33 @@ inline constexpr Reciprocals kReciprocals = MakeReciprocals();
 
 // Draws pixels 0 .. last of a line from `first`, a pixel on the page: pixel
 // k is k steps along the major axis from it, and (fraction + k slope) >>
-// kFraction along the minor axis, where `fraction` (below 2^kFraction) is
-// that of pixel 0.
+// kFraction along the minor axis, where `fraction` is that of pixel 0.
 //
-// Four pixels a step, each from the step's start, so that no pixel waits on
-// the one before; then the last four, from the line's end, which draws again
-// up to three pixels the steps drew rather than branch on the line's length.
+// Four pixels a step; the last step starts three pixels before the end, so
+// it draws again up to three pixels the steps before it drew, rather than
+// branch on the line's length.
 inline void Walk(uint8_t* first, int64_t last, uint64_t fraction, uint64_t slope, int64_t stride_major,
                  int64_t stride_minor, uint8_t color) {
-  // The page index of pixel k from a pixel of the given fraction.
-  const auto at = [&](uint64_t from, int64_t k) {
-    return k * stride_major + int64_t((from + uint64_t(k) * slope) >> kFraction) * stride_minor;
+  // Draws the pixel at p; next() moves p to the following one. p never
+  // leaves the line.
+  uint8_t* p = first;
+  const auto draw = [&] { p[int64_t(fraction >> kFraction) * stride_minor] = color; };
+  const auto next = [&] {
+    p += stride_major;
+    fraction += slope;
   };
   if (last < 3) [[unlikely]] {
-    for (int64_t k = 0; k <= last; ++k) first[at(fraction, k)] = color;
+    draw();
+    for (int64_t k = 1; k <= last; ++k) next(), draw();
     return;
   }
-  const uint64_t end_fraction = fraction + uint64_t(last) * slope;
-  uint8_t* const end = first + at(fraction, last);
-  uint8_t* p = first;
-  for (int64_t steps = last >> 2; steps > 0; --steps) {
-    p[at(fraction, 0)] = color;
-    p[at(fraction, 1)] = color;
-    p[at(fraction, 2)] = color;
-    p[at(fraction, 3)] = color;
-    p += 4 * stride_major;
-    fraction += 4 * slope;
-  }
-  // Pixel last - k, from the last pixel's own offset.
-  const int64_t end_offset = int64_t(end_fraction >> kFraction);
-  const auto back = [&](int64_t k) {
-    return -k * stride_major + (int64_t((end_fraction - uint64_t(k) * slope) >> kFraction) - end_offset) * stride_minor;
-  };
-  end[back(3)] = color;
-  end[back(2)] = color;
-  end[back(1)] = color;
-  end[0] = color;
+  const auto four = [&] { draw(), next(), draw(), next(), draw(), next(), draw(); };
+  for (int64_t steps = last >> 2; steps > 0; --steps) four(), next();
+  // Back from pixel 4 * steps, where the steps ended, to pixel last - 3.
+  const int64_t back = 3 - (last & 3);
+  p -= back * stride_major;
+  fraction -= uint64_t(back) * slope;
+  four();
 }
 
 // A line with an end off the page, or on a page larger than the table.
