@@ -50,7 +50,7 @@ bool Ready() {
   return false;
 }
 
-void DrawOnActivePage(platform::Machine& m, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+[[gnu::always_inline]] inline void DrawOnActivePage(platform::Machine& m, int x1, int y1, int x2, int y2) {
   const platform::GraphState& s = m.graph();
   if (!s.initialized) [[unlikely]] return Fail(kNotInitialized);
   platform::VgaCard& card = m.card();
