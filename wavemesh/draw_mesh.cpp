@@ -1,6 +1,6 @@
 #include "wavemesh/draw_mesh.h"
 
-#include <cmath>
+#include <utility>
 
 #include "services/graph.h"
 #include "wavemesh/wave_mesh.h"
@@ -47,9 +47,15 @@ void DrawMesh() {
     const Vertex& p = vertexTable[v - 1];
     screenTable[v - 1] = ProjectVertex(p.x, p.y, p.z, maxX, maxY, k);
   }
+  // Each edge's points are looked up one edge ahead, so that a line never
+  // waits on the loads that find its ends.
+  const auto ends = [](int e) {
+    return std::pair{screenTable[edgeTable[e - 1].from - 1], screenTable[edgeTable[e - 1].to - 1]};
+  };
+  auto next = edgeCount > 0 ? ends(1) : std::pair<ScreenPoint, ScreenPoint>{};
   for (int e = 1; e <= edgeCount; ++e) {
-    const ScreenPoint p = screenTable[edgeTable[e - 1].from - 1];
-    const ScreenPoint q = screenTable[edgeTable[e - 1].to - 1];
+    const auto [p, q] = next;
+    if (e < edgeCount) next = ends(e + 1);
     graph::Line(p.column, p.row, q.column, q.row);
   }
 }
