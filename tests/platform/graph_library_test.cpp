@@ -1,11 +1,13 @@
 // The graphics library: start-up results and their texts, pages, clearing,
-// the screen size, and the return to text mode.
+// the screen size, a change of mode behind its back, and the return to text
+// mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "machine/refresh.h"
+#include "services/bios_video.h"
 #include "services/graph.h"
 #include "tests/support/recording_machine.h"
 
@@ -153,6 +155,20 @@ TEST_F(GraphOnVgaMed, PagesAndClearing) {
   EXPECT_TRUE(std::all_of(rm_.shown()[0].pixels.begin(), rm_.shown()[0].pixels.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(std::count(rm_.shown()[1].pixels.begin(), rm_.shown()[1].pixels.end(), 10), 100);
   EXPECT_EQ(rm_.shown()[1].color10, (platform::Rgb8{85, 255, 85}));
+}
+
+// Line keeps the page it draws into between calls; a change of mode made
+// behind the library's back (through the BIOS) must not leave it drawing
+// through what the card held before. The library still counts itself
+// started, and draws on the card as it now is: 320 pixels a row.
+TEST_F(GraphOnVgaMed, ModeChangedThroughTheBiosLineDrawsOnTheCardAsItIs) {
+  ASSERT_EQ(graph::GraphResult(), 0);
+  graph::SetColor(10);
+  bios::SetVideoMode(bios::kGraphicsMode320x200x256);
+  ASSERT_EQ(card().mode().width, 320);
+  graph::Line(5, 1, 5, 1);
+  EXPECT_EQ(card().Page(0)[320 + 5], 10);
+  EXPECT_EQ(Count(0, 10), 1);
 }
 
 TEST_F(GraphOnVgaMed, RestoreCrtModeClosesTheDisplayWithTheLastPicture) {
