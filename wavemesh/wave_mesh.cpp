@@ -105,12 +105,16 @@ void RotateMesh(const RotationAngles& angles) {
   const float m32 = float(ca * sc + sa * sb * cc);
   const float m33 = float(cb * cc);
 
+  // The new x and y side by side, each with the same operations in the
+  // same order as the new z: (m1 x + m2 y) + m3 z, every product and sum
+  // rounded to a double.
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair first{double(m11), double(m21)}, second{double(m12), double(m22)}, third{double(m13), double(m23)};
   for (int v = 1; v <= vertexCount; ++v) {
     const Vertex p = vertexTable[v - 1];
     const double x = p.x, y = p.y, z = p.z;
-    vertexTable[v - 1] = {float(double(m11) * x + double(m12) * y + double(m13) * z),
-                          float(double(m21) * x + double(m22) * y + double(m23) * z),
-                          float(double(m31) * x + double(m32) * y + double(m33) * z)};
+    const Pair xy = first * x + second * y + third * z;
+    vertexTable[v - 1] = {float(xy[0]), float(xy[1]), float(double(m31) * x + double(m32) * y + double(m33) * z)};
   }
 }
 
