@@ -89,32 +89,47 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   edgeCount = uint16_t(e - 1);
 }
 
-void RotateMesh(const RotationAngles& angles) {
+namespace {
+
+// M = Rx(c) * Ry(b) * Rz(a), each entry rounded to a float.
+struct RotationMatrix {
+  float m11, m12, m13, m21, m22, m23, m31, m32, m33;
+};
+
+// Out of line, so that the entries reach RotateMesh as the floats they are:
+// compiled in place, gcc 12's vectorizer pairs some of these products and
+// drops their rounding to float (-O2 and -O3 alike).
+[[gnu::noinline]] RotationMatrix MatrixOf(const RotationAngles& angles) {
   const double ca = std::cos(double(angles.first)), sa = std::sin(double(angles.first));
   const double cb = std::cos(double(angles.second)), sb = std::sin(double(angles.second));
   const double cc = std::cos(double(angles.third)), sc = std::sin(double(angles.third));
+  return {float(ca * cb),
+          float(-sa * cb),
+          float(sb),
+          float(ca * sb * sc + sa * cc),
+          float(ca * cc - sa * sb * sc),
+          float(-cb * sc),
+          float(sa * sc - ca * sb * cc),
+          float(ca * sc + sa * sb * cc),
+          float(cb * cc)};
+}
 
-  // M = Rx(c) * Ry(b) * Rz(a), each entry rounded to a float.
-  const float m11 = float(ca * cb);
-  const float m12 = float(-sa * cb);
-  const float m13 = float(sb);
-  const float m21 = float(ca * sb * sc + sa * cc);
-  const float m22 = float(ca * cc - sa * sb * sc);
-  const float m23 = float(-cb * sc);
-  const float m31 = float(sa * sc - ca * sb * cc);
-  const float m32 = float(ca * sc + sa * sb * cc);
-  const float m33 = float(cb * cc);
+}  // namespace
 
+void RotateMesh(const RotationAngles& angles) {
+  const RotationMatrix m = MatrixOf(angles);
   // The new x and y side by side, each with the same operations in the
   // same order as the new z: (m1 x + m2 y) + m3 z, every product and sum
   // rounded to a double.
   using Pair = double __attribute__((vector_size(16)));
-  const Pair first{double(m11), double(m21)}, second{double(m12), double(m22)}, third{double(m13), double(m23)};
+  const Pair first{double(m.m11), double(m.m21)}, second{double(m.m12), double(m.m22)},
+      third{double(m.m13), double(m.m23)};
   for (int v = 1; v <= vertexCount; ++v) {
     const Vertex p = vertexTable[v - 1];
     const double x = p.x, y = p.y, z = p.z;
     const Pair xy = first * x + second * y + third * z;
-    vertexTable[v - 1] = {float(xy[0]), float(xy[1]), float(double(m31) * x + double(m32) * y + double(m33) * z)};
+    vertexTable[v - 1] = {float(xy[0]), float(xy[1]),
+                          float(double(m.m31) * x + double(m.m32) * y + double(m.m33) * z)};
   }
 }
 

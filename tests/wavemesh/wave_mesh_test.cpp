@@ -362,6 +362,32 @@ TEST(RotateMesh, KeepsEveryDistanceFromTheOrigin) {
   }
 }
 
+// Each new coordinate, one at a time in double: (m1 x + m2 y) + m3 z, with
+// the matrix Rx(third) * Ry(second) * Rz(first) rounded to floats first.
+// (Built in place, gcc 12 at -O2 and -O3 kept some entries unrounded.)
+TEST(RotateMesh, EveryVertexAsTheProductOneCoordinateAtATime) {
+  const RotationAngles angle_sets[] = {{0.3f, 1.1f, 2.9f}, {4.1887922f, 4.0238967f, 5.2534242f}, {-1.0f, 0.5f, 3.0f}};
+  for (const RotationAngles& a : angle_sets) {
+    const double ca = std::cos(double(a.first)), sa = std::sin(double(a.first));
+    const double cb = std::cos(double(a.second)), sb = std::sin(double(a.second));
+    const double cc = std::cos(double(a.third)), sc = std::sin(double(a.third));
+    const double m[3][3] = {
+        {float(ca * cb), float(-sa * cb), float(sb)},
+        {float(ca * sb * sc + sa * cc), float(ca * cc - sa * sb * sc), float(-cb * sc)},
+        {float(sa * sc - ca * sb * cc), float(ca * sc + sa * sb * cc), float(cb * cc)},
+    };
+    BuildFrameLoopMesh(0.7f);
+    const std::vector<Vertex> before = VerticesInUse();
+    RotateMesh(a);
+    for (size_t i = 0; i < before.size(); ++i) {
+      const double x = before[i].x, y = before[i].y, z = before[i].z;
+      const Vertex expected{float(m[0][0] * x + m[0][1] * y + m[0][2] * z), float(m[1][0] * x + m[1][1] * y + m[1][2] * z),
+                            float(m[2][0] * x + m[2][1] * y + m[2][2] * z)};
+      ASSERT_TRUE(SameBits(vertexTable[i], expected)) << "vertex " << i + 1;
+    }
+  }
+}
+
 TEST(RotateMesh, NoVerticesInUseNothingTouched) {
   vertexTable[0] = {1.0f, 2.0f, 3.0f};
   vertexCount = 0;
