@@ -1,6 +1,6 @@
 #include "wavemesh/draw_mesh.h"
 
-#include <cmath>
+#include <utility>
 
 #include "services/graph.h"
 #include "wavemesh/wave_mesh.h"
@@ -12,16 +12,17 @@ namespace {
 // coordinate. A value with no 16-bit image (never met by the mesh) gives
 // -32768, which is off every screen.
 //
-// Adding and taking away 2^52 rounds a smaller magnitude to a whole number
-// in the default rounding mode (nearest, halves to even), exactly as
-// std::nearbyint does, without the library call that saves and restores the
-// floating-point environment; DrawMesh rounds twice per vertex.
+// Adding and taking away 1.5 * 2^52 rounds any magnitude below 2^51 to a
+// whole number in the default rounding mode (nearest, halves to even: the
+// sum lies in [2^52, 2^53), where the spacing of doubles is 1, and the added
+// constant is even), exactly as std::nearbyint does, without its branches
+// or the library call that saves and restores the floating-point
+// environment. A larger magnitude, an infinity or a NaN comes out beyond the
+// 16-bit range (or NaN) and so gives -32768 as well.
 int16_t Nearest(double v) {
-  constexpr double kTwo52 = 4503599627370496.0;
-  const double r = v >= 0.0 ? (v < kTwo52 ? (v + kTwo52) - kTwo52 : v)
-                            : (v > -kTwo52 ? -((-v + kTwo52) - kTwo52) : std::nearbyint(v));
-  if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
-  return int16_t(r);
+  constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
+  const double r = (v + kRound) - kRound;
+  return r >= -32768.0 && r <= 32767.0 ? int16_t(r) : int16_t{INT16_MIN};
 }
 
 }  // namespace
@@ -46,9 +47,15 @@ void DrawMesh() {
     const Vertex& p = vertexTable[v - 1];
     screenTable[v - 1] = ProjectVertex(p.x, p.y, p.z, maxX, maxY, k);
   }
+  // Each edge's points are looked up one edge ahead, so that a line never
+  // waits on the loads that find its ends.
+  const auto ends = [](int e) {
+    return std::pair{screenTable[edgeTable[e - 1].from - 1], screenTable[edgeTable[e - 1].to - 1]};
+  };
+  auto next = edgeCount > 0 ? ends(1) : std::pair<ScreenPoint, ScreenPoint>{};
   for (int e = 1; e <= edgeCount; ++e) {
-    const ScreenPoint p = screenTable[edgeTable[e - 1].from - 1];
-    const ScreenPoint q = screenTable[edgeTable[e - 1].to - 1];
+    const auto [p, q] = next;
+    if (e < edgeCount) next = ends(e + 1);
     graph::Line(p.column, p.row, q.column, q.row);
   }
 }

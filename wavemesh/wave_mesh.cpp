@@ -1,5 +1,6 @@
 #include "wavemesh/wave_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,50 +26,55 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   const double stepX = StepSize(xMin, xMax, xSteps);
   const double stepY = StepSize(yMin, yMax, ySteps);
 
-  // Each sample is sin(x + phase) * sin(y + phase). Every row walks the
-  // same y values from yMin, so the second factor of column j is the same
-  // in every row: it is worked out once, in the first row, and kept; the
-  // first factor is worked out once a row. The products are the same
-  // numbers, from 50 sines instead of 1250.
+  // Every row walks the same y values from yMin, so the columns are worked
+  // out once: each one's y, scaled, and the second factor of its samples,
+  // sin(y + phase). A coordinate that does not rise (a lost step, a NaN)
+  // ends the row as reaching the end would; no row is longer than the
+  // vertex table. Each sample is then sin(x + phase) * sin(y + phase), from
+  // 50 sines instead of 1250.
+  static float columnY[MAX_VERTICES];
   static double columnFactor[MAX_VERTICES];
-  int columnFactors = 0;
+  int columns = 0;
+  for (float y = yMin;;) {
+    columnY[columns] = float(SURFACE_SCALE * double(y));
+    columnFactor[columns] = std::sin(double(y) + double(phase));
+    ++columns;
+    const float yNext = float(double(y) + stepY);
+    if (!(yNext < yMax && yNext > y) || columns == MAX_VERTICES) break;
+    y = yNext;
+  }
 
   int v = 1;  // next vertex number
   int e = 1;  // next edge number
   int prevRowStart = 0, prevRowCount = 0;
   float x = xMin;
   for (;;) {
+    // A row as long as the columns, or as the vertex table has room for.
     const int rowStart = v;
+    const int rowCount = std::min(columns, MAX_VERTICES + 1 - rowStart);
     const double rowFactor = std::sin(double(x) + double(phase));
-    float y = yMin;
-    for (int column = 0;; ++column) {
-      if (column == columnFactors) columnFactor[columnFactors++] = std::sin(double(y) + double(phase));
+    const float rowX = float(SURFACE_SCALE * double(x));
+    for (int column = 0; column < rowCount; ++column) {
       const double s = rowFactor * columnFactor[column];
-      vertexTable[v - 1] = {float(SURFACE_SCALE * double(x)), float(SURFACE_SCALE * double(y)),
-                            float(SURFACE_SCALE * s)};
-      const float yNext = float(double(y) + stepY);
-      // A coordinate that does not rise (a lost step, a NaN) ends the row as
-      // reaching the end would; so does a full vertex table.
-      const bool another = yNext < yMax && yNext > y && v < MAX_VERTICES;
-      if (another && e <= MAX_EDGES) {
-        edgeTable[e - 1] = {uint16_t(v), uint16_t(v + 1)};  // row edge
-        ++e;
-      }
-      ++v;
-      y = yNext;
-      if (!another) break;
+      vertexTable[rowStart + column - 1] = {rowX, columnY[column], float(SURFACE_SCALE * s)};
     }
-    const int rowCount = v - rowStart;
+    v += rowCount;
 
-    // Link edges, from the last column back to the first, each to the same
-    // column of the row before. For rows of ySteps samples these are the
-    // ySteps links (n + 1 - ySteps - j, n + 1 - j), j = 1 .. ySteps.
+    // Row edges, each sample to the next; then link edges, from the last
+    // column back to the first, each to the same column of the row before.
+    // For rows of ySteps samples these are the ySteps links (n + 1 - ySteps
+    // - j, n + 1 - j), j = 1 .. ySteps. Edges beyond the table are left out.
+    const int rowEdges = std::min(rowCount - 1, MAX_EDGES + 1 - e);
+    for (int column = 0; column < rowEdges; ++column) {
+      edgeTable[e - 1 + column] = {uint16_t(rowStart + column), uint16_t(rowStart + column + 1)};
+    }
+    e += rowEdges;
     if (prevRowCount > 0) {
-      for (int c = rowCount; c >= 1; --c) {
-        if (c > prevRowCount || e > MAX_EDGES) continue;
-        edgeTable[e - 1] = {uint16_t(prevRowStart + c - 1), uint16_t(rowStart + c - 1)};
-        ++e;
+      const int links = std::min(std::min(rowCount, prevRowCount), MAX_EDGES + 1 - e);
+      for (int c = std::min(rowCount, prevRowCount), n = 0; n < links; --c, ++n) {
+        edgeTable[e - 1 + n] = {uint16_t(prevRowStart + c - 1), uint16_t(rowStart + c - 1)};
       }
+      e += links;
     }
     prevRowStart = rowStart;
     prevRowCount = rowCount;
@@ -83,28 +89,47 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   edgeCount = uint16_t(e - 1);
 }
 
-void RotateMesh(const RotationAngles& angles) {
+namespace {
+
+// M = Rx(c) * Ry(b) * Rz(a), each entry rounded to a float.
+struct RotationMatrix {
+  float m11, m12, m13, m21, m22, m23, m31, m32, m33;
+};
+
+// Out of line, so that the entries reach RotateMesh as the floats they are:
+// compiled in place, gcc 12's vectorizer pairs some of these products and
+// drops their rounding to float (-O2 and -O3 alike).
+[[gnu::noinline]] RotationMatrix MatrixOf(const RotationAngles& angles) {
   const double ca = std::cos(double(angles.first)), sa = std::sin(double(angles.first));
   const double cb = std::cos(double(angles.second)), sb = std::sin(double(angles.second));
   const double cc = std::cos(double(angles.third)), sc = std::sin(double(angles.third));
+  return {float(ca * cb),
+          float(-sa * cb),
+          float(sb),
+          float(ca * sb * sc + sa * cc),
+          float(ca * cc - sa * sb * sc),
+          float(-cb * sc),
+          float(sa * sc - ca * sb * cc),
+          float(ca * sc + sa * sb * cc),
+          float(cb * cc)};
+}
 
-  // M = Rx(c) * Ry(b) * Rz(a), each entry rounded to a float.
-  const float m11 = float(ca * cb);
-  const float m12 = float(-sa * cb);
-  const float m13 = float(sb);
-  const float m21 = float(ca * sb * sc + sa * cc);
-  const float m22 = float(ca * cc - sa * sb * sc);
-  const float m23 = float(-cb * sc);
-  const float m31 = float(sa * sc - ca * sb * cc);
-  const float m32 = float(ca * sc + sa * sb * cc);
-  const float m33 = float(cb * cc);
+}  // namespace
 
+void RotateMesh(const RotationAngles& angles) {
+  const RotationMatrix m = MatrixOf(angles);
+  // The new x and y side by side, each with the same operations in the
+  // same order as the new z: (m1 x + m2 y) + m3 z, every product and sum
+  // rounded to a double.
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair first{double(m.m11), double(m.m21)}, second{double(m.m12), double(m.m22)},
+      third{double(m.m13), double(m.m23)};
   for (int v = 1; v <= vertexCount; ++v) {
     const Vertex p = vertexTable[v - 1];
     const double x = p.x, y = p.y, z = p.z;
-    vertexTable[v - 1] = {float(double(m11) * x + double(m12) * y + double(m13) * z),
-                          float(double(m21) * x + double(m22) * y + double(m23) * z),
-                          float(double(m31) * x + double(m32) * y + double(m33) * z)};
+    const Pair xy = first * x + second * y + third * z;
+    vertexTable[v - 1] = {float(xy[0]), float(xy[1]),
+                          float(double(m.m31) * x + double(m.m32) * y + double(m.m33) * z)};
   }
 }
 

@@ -50,6 +50,36 @@ bool Ready() {
   return false;
 }
 
+// The active page as Line draws into it.
+platform::PageView ActivePage(platform::Machine& m) {
+  platform::VgaCard& card = m.card();
+  return {card.Page(m.graph().active_page), card.mode().width, card.mode().height};
+}
+
+void KeepActivePage(platform::Machine& m) {
+  const platform::PageView page = ActivePage(m);
+  platform::GraphState& s = m.graph();
+  s.line_pixels = page.pixels;
+  s.line_width = page.width;
+  s.line_height = page.height;
+}
+
+[[gnu::always_inline]] inline void DrawOnActivePage(platform::Machine& m, int x1, int y1, int x2, int y2) {
+  const platform::GraphState& s = m.graph();
+  if (s.line_pixels) [[likely]] {
+    return platform::DrawLine({s.line_pixels, s.line_width, s.line_height}, x1, y1, x2, y2, s.color);
+  }
+  if (!s.initialized) return Fail(kNotInitialized);
+  platform::DrawLine(ActivePage(m), x1, y1, x2, y2, s.color);
+}
+
+// Line with a trace attached, kept apart so that the untraced call saves
+// nothing across a call.
+[[gnu::noinline]] void TracedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  platform::TraceCall("Line", {x1, y1, x2, y2});
+  DrawOnActivePage(M(), x1, y1, x2, y2);
+}
+
 }  // namespace
 
 const DriverImage* VgaDriver() { return &kVgaDriverImage; }
@@ -106,6 +136,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   s.active_page = 0;
   s.color = 15;
   s.result = kOk;
+  KeepActivePage(M());
 }
 
 int16_t GraphResult() {
@@ -150,7 +181,9 @@ void SetVisualPage(int16_t page) {
 void SetActivePage(int16_t page) {
   platform::TraceCall("SetActivePage", {page});
   if (!Ready()) return;
-  if (page >= 0 && page < State().pages) State().active_page = page;
+  if (page < 0 || page >= State().pages) return;
+  State().active_page = page;
+  KeepActivePage(M());
 }
 
 void ClearDevice() {
@@ -168,12 +201,11 @@ void SetColor(int16_t color) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   // A frame draws a thousand lines or more: without a trace to write to,
-  // the call costs a test here instead of a call into the trace.
-  if (M().trace()) platform::TraceCall("Line", {x1, y1, x2, y2});
-  if (!Ready()) return;
-  auto& card = M().card();
-  platform::DrawLine({card.Page(State().active_page), card.mode().width, card.mode().height}, x1, y1, x2, y2,
-                     State().color);
+  // the call costs a test here instead of a call into the trace, and the
+  // raster is compiled in place (line_raster.h).
+  platform::Machine& m = M();
+  if (m.trace()) [[unlikely]] return TracedLine(x1, y1, x2, y2);
+  DrawOnActivePage(m, x1, y1, x2, y2);
 }
 
 int16_t GetMaxX() {

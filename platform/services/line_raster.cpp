@@ -1,39 +1,55 @@
 #include "services/line_raster.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-namespace platform {
+// Why the fixed-point offset is exact. The true offset of pixel i is
+// floor(t) with t = i minor / major + 1/2, a multiple of 1 / (2 major), so
+// the fraction of t is at most 1 - 1 / (2 major). The fixed-point value is
+// (i slope + 2^39) / 2^40 = t + i e / 2^40, where e = slope - minor 2^40 /
+// major is the slope's excess; the floor stays exact as long as
+// 0 <= i e / 2^40 < 1 / (2 major), and i <= major.
+//
+// - From the table, slope = minor (floor(2^40 / major) + 1), so 0 < e <=
+//   minor <= major, and the condition holds while 2 major^3 < 2^40: for
+//   every major in the table.
+// - Longer lines (only ever partly on a page) take slope = floor(q) + 1,
+//   where q is the double quotient minor 2^40 / major (the dividend is
+//   exact, and q is within a rounding of the true quotient, never below its
+//   floor), so 0 < e < 2, and the condition holds while 4 major^2 < 2^40:
+//   for every line of 16-bit end points (major < 2^17).
+
+namespace platform::line_raster {
 namespace {
 
 // Floor and ceiling of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
+// The offsets d >= 0 for which start + dir * d lies in [0, limit - 1]:
+// [lo, hi], empty when hi < lo.
+struct OffsetRange {
+  int64_t lo, hi;
+};
+OffsetRange OffsetsOnPage(int64_t start, int dir, int64_t limit) {
+  const OffsetRange r = dir > 0 ? OffsetRange{-start, limit - 1 - start} : OffsetRange{start - (limit - 1), start};
+  return {std::max<int64_t>(r.lo, 0), r.hi};
+}
+
 // Range [lo, hi] of i in [0, major] for which start + dir * offset(i) lies in
 // [0, limit - 1], where offset(i) = floor((2 i minor + major) / (2 major)).
 // Returns false when the range is empty.
 bool MinorRange(int64_t start, int dir, int64_t major, int64_t minor, int64_t limit, int64_t& lo, int64_t& hi) {
-  // Offsets allowed: [need_lo, need_hi].
-  int64_t need_lo, need_hi;
-  if (dir > 0) {
-    need_lo = -start;
-    need_hi = limit - 1 - start;
-  } else {
-    need_lo = start - (limit - 1);
-    need_hi = start;
-  }
-  need_lo = std::max<int64_t>(need_lo, 0);
-  if (need_hi < need_lo) return false;
+  const OffsetRange need = OffsetsOnPage(start, dir, limit);
+  if (need.hi < need.lo) return false;
   if (minor == 0) {  // offset is always 0
     lo = 0;
     hi = major;
-    return need_lo == 0;
+    return need.lo == 0;
   }
   // offset(i) >= t  <=>  i >= ceil((2t - 1) major / (2 minor))
-  lo = need_lo == 0 ? 0 : CeilDiv((2 * need_lo - 1) * major, 2 * minor);
+  lo = need.lo == 0 ? 0 : CeilDiv((2 * need.lo - 1) * major, 2 * minor);
   // offset(i) <= u  <=>  i <  (2u + 1) major / (2 minor)
-  hi = CeilDiv((2 * need_hi + 1) * major, 2 * minor) - 1;
+  hi = CeilDiv((2 * need.hi + 1) * major, 2 * minor) - 1;
   lo = std::max<int64_t>(lo, 0);
   hi = std::min<int64_t>(hi, major);
   return lo <= hi;
@@ -41,60 +57,26 @@ bool MinorRange(int64_t start, int dir, int64_t major, int64_t minor, int64_t li
 
 // Range of i for which the major coordinate start + dir * i is on the page.
 bool MajorRange(int64_t start, int dir, int64_t major, int64_t limit, int64_t& lo, int64_t& hi) {
-  if (dir > 0) {
-    lo = -start;
-    hi = limit - 1 - start;
-  } else {
-    lo = start - (limit - 1);
-    hi = start;
-  }
-  lo = std::max<int64_t>(lo, 0);
-  hi = std::min<int64_t>(hi, major);
+  const OffsetRange on = OffsetsOnPage(start, dir, limit);
+  lo = on.lo;
+  hi = std::min<int64_t>(on.hi, major);
   return lo <= hi;
 }
 
-// Draws pixels lo .. hi of a line whose pixel lo is at `p`: each step moves
-// one pixel along the major axis, and one along the minor axis too whenever
-// the running remainder of 2 i minor + major over 2 major carries.
-void Walk(uint8_t* p, int64_t lo, int64_t hi, int64_t rem, int64_t minor, int64_t den, int64_t stride_major,
-          int64_t stride_minor, uint8_t color) {
-  const int64_t rise = 2 * minor;
-  const int64_t stride_both = stride_major + stride_minor;
-  for (int64_t i = lo;; ++i) {
-    *p = color;
-    if (i == hi) break;
-    // Both outcomes are worked out and one is picked, without a branch: a
-    // line's carries follow its slope, a pattern no predictor learns from
-    // one line of a few pixels.
-    const int64_t stepped = rem + rise;
-    const int64_t carried = stepped - den;
-    const bool carry = __builtin_expect_with_probability(carried >= 0, 1, 0.5);
-    rem = carry ? carried : stepped;
-    p += carry ? stride_both : stride_major;
-  }
+uint64_t Slope(int64_t major, int64_t minor) {
+  if (major < kTableSize) return uint64_t(minor) * kReciprocals.of[major];
+  const double q = double(minor << kFraction) / double(major);
+  return uint64_t(q) + 1;
 }
 
 }  // namespace
 
-void DrawLine(PageView page, int x1, int y1, int x2, int y2, uint8_t color) {
+void DrawClippedLine(PageView page, int x1, int y1, int x2, int y2, uint8_t color) {
   const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const bool x_major = adx >= ady;
   const int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
-  const int step_major = x_major ? sx : sy, step_minor = x_major ? sy : sx;
-  const int64_t stride_major = x_major ? step_major : int64_t{step_major} * page.width;
-  const int64_t stride_minor = x_major ? int64_t{step_minor} * page.width : step_minor;
-  const int64_t den = 2 * std::max<int64_t>(major, 1);  // den is 2 for a single point
-
-  // A line with both ends on the page lies on it whole: every pixel is drawn,
-  // from the first end, with the remainder of pixel 0 (num = major).
-  const auto on_page = [&page](int x, int y) { return x >= 0 && x < page.width && y >= 0 && y < page.height; };
-  if (on_page(x1, y1) && on_page(x2, y2)) {
-    Walk(page.pixels + int64_t{y1} * page.width + x1, 0, major, major, minor, den, stride_major, stride_minor, color);
-    return;
-  }
-
   int64_t lo1, hi1, lo2, hi2;
   bool ok;
   if (x_major) {
@@ -106,14 +88,15 @@ void DrawLine(PageView page, int x1, int y1, int x2, int y2, uint8_t color) {
   const int64_t lo = std::max(lo1, lo2), hi = std::min(hi1, hi2);
   if (lo > hi) return;
 
-  // Incremental error from pixel lo on: offset = floor(num / den) with
-  // num = 2 i minor + major.
-  const int64_t num = 2 * lo * minor + major;
-  const int64_t offset = num / den;
-  const int64_t mx = x_major ? int64_t{x1} + sx * lo : int64_t{y1} + sy * lo;  // major coordinate
-  const int64_t mn = x_major ? int64_t{y1} + sy * offset : int64_t{x1} + sx * offset;  // minor coordinate
-  uint8_t* p = x_major ? page.pixels + mn * page.width + mx : page.pixels + mx * page.width + mn;
-  Walk(p, lo, hi, num % den, minor, den, stride_major, stride_minor, color);
+  const int64_t stride_x = sx, stride_y = int64_t{sy} * page.width;
+  const int64_t stride_major = x_major ? stride_x : stride_y, stride_minor = x_major ? stride_y : stride_x;
+  const uint64_t slope = Slope(major, minor);
+  // Pixel lo, the first on the page, and its fraction.
+  const uint64_t fixed = uint64_t(lo) * slope + kHalf;
+  const int64_t offset = int64_t(fixed >> kFraction);
+  const int64_t first = int64_t{y1} * page.width + x1 + lo * stride_major + offset * stride_minor;
+  Walk(page.pixels + first, hi - lo, fixed - (uint64_t(offset) << kFraction), slope, stride_major, stride_minor,
+       color);
 }
 
-}  // namespace platform
+}  // namespace platform::line_raster

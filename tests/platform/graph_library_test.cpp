@@ -1,11 +1,15 @@
 // The graphics library: start-up results and their texts, pages, clearing,
-// the screen size, and the return to text mode.
+// the screen size, a change of mode behind its back, and the return to text
+// mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "machine/refresh.h"
+#include "services/bios_video.h"
 #include "services/graph.h"
 #include "tests/support/recording_machine.h"
 
@@ -153,6 +157,75 @@ TEST_F(GraphOnVgaMed, PagesAndClearing) {
   EXPECT_TRUE(std::all_of(rm_.shown()[0].pixels.begin(), rm_.shown()[0].pixels.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(std::count(rm_.shown()[1].pixels.begin(), rm_.shown()[1].pixels.end(), 10), 100);
   EXPECT_EQ(rm_.shown()[1].color10, (platform::Rgb8{85, 255, 85}));
+}
+
+// The pixels of the line from (x1, y1) to (x2, y2) with both ends on the
+// page, one at a time by the raster's definition: along the major axis,
+// pixel i lies floor((2 i minor + major) / (2 major)) off it.
+void ReferenceLine(std::vector<uint8_t>& page, int x1, int y1, int x2, int y2, uint8_t color) {
+  const int dx = x2 - x1, dy = y2 - y1;
+  const int major = std::max(std::abs(dx), std::abs(dy)), minor = std::min(std::abs(dx), std::abs(dy));
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  for (int i = 0; i <= major; ++i) {
+    const int offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    const int x = x1 + sx * (x_major ? i : offset), y = y1 + sy * (x_major ? offset : i);
+    page[size_t(y) * 640 + size_t(x)] = color;
+  }
+}
+
+// Lines drawn in place by Line: of every length up to well past the four
+// pixels the raster draws a step, in every octant, at the page's corners as
+// well as its middle, alternating pages and colours; each page must hold
+// exactly what the pixel-by-pixel reference draws.
+TEST_F(GraphOnVgaMed, LinesOnThePageMatchThePixelByPixelReference) {
+  struct Slope {
+    int along, across;  // in steps of the major and minor axis, per 8 along
+  };
+  const Slope slopes[] = {{8, 0}, {8, 1}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8}};
+  struct Start {
+    int x, y, sx, sy;  // a point and the quadrant its lines go into
+  };
+  const Start starts[] = {{320, 175, 1, 1}, {320, 175, -1, -1}, {320, 175, 1, -1}, {320, 175, -1, 1},
+                          {0, 0, 1, 1},     {639, 349, -1, -1}, {0, 349, 1, -1},   {639, 0, -1, 1}};
+  std::vector<uint8_t> expected[2] = {std::vector<uint8_t>(640 * 350, 0), std::vector<uint8_t>(640 * 350, 0)};
+  int n = 0;
+  for (const Start& s : starts) {
+    for (const Slope& slope : slopes) {
+      for (const bool x_major : {true, false}) {
+        for (int length = 0; length <= 40; ++length) {
+          const int along = length, across = length * slope.across / slope.along;
+          const int x2 = s.x + s.sx * (x_major ? along : across), y2 = s.y + s.sy * (x_major ? across : along);
+          const int page = n % 2;
+          const uint8_t color = uint8_t(1 + n % 15);
+          ++n;
+          graph::SetActivePage(int16_t(page));
+          graph::SetColor(color);
+          graph::Line(int16_t(s.x), int16_t(s.y), int16_t(x2), int16_t(y2));
+          ReferenceLine(expected[page], s.x, s.y, x2, y2, color);
+          for (int p = 0; p < 2; ++p) {
+            ASSERT_TRUE(std::equal(expected[p].begin(), expected[p].end(), card().Page(p)))
+                << "page " << p << " after (" << s.x << "," << s.y << ")-(" << x2 << "," << y2 << ") on page "
+                << page << " in colour " << int(color);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Line keeps the page it draws into between calls; a change of mode made
+// behind the library's back (through the BIOS) must not leave it drawing
+// through what the card held before. The library still counts itself
+// started, and draws on the card as it now is: 320 pixels a row.
+TEST_F(GraphOnVgaMed, ModeChangedThroughTheBiosLineDrawsOnTheCardAsItIs) {
+  ASSERT_EQ(graph::GraphResult(), 0);
+  graph::SetColor(10);
+  bios::SetVideoMode(bios::kGraphicsMode320x200x256);
+  ASSERT_EQ(card().mode().width, 320);
+  graph::Line(5, 1, 5, 1);
+  EXPECT_EQ(card().Page(0)[320 + 5], 10);
+  EXPECT_EQ(Count(0, 10), 1);
 }
 
 TEST_F(GraphOnVgaMed, RestoreCrtModeClosesTheDisplayWithTheLastPicture) {

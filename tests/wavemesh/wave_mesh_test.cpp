@@ -4,6 +4,7 @@
 // tables), and the rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -228,6 +229,85 @@ TEST(BuildWaveMesh, AnyArgumentsGiveASoundMeshWithinTheTables) {
   }
 }
 
+// The mesh as the build reads when done sample by sample: both sines of
+// every sample, each row walking y from yMin, edges in the order they are
+// made, and those beyond the edge table left out.
+struct Mesh {
+  std::vector<Vertex> vertices;
+  EdgeList edges;
+};
+Mesh BuildSampleBySample(float x_min, float x_max, uint16_t x_steps, float y_min, float y_max, uint16_t y_steps,
+                         float phase) {
+  const auto step = [](float lo, float hi, uint16_t steps) {
+    return steps == 0 ? std::numeric_limits<double>::infinity() : std::fabs(double(hi) - double(lo)) / steps;
+  };
+  const double step_x = step(x_min, x_max, x_steps), step_y = step(y_min, y_max, y_steps);
+  Mesh mesh;
+  int prev_start = 0, prev_count = 0;
+  for (float x = x_min;;) {
+    const int start = int(mesh.vertices.size()) + 1;
+    for (float y = y_min;;) {
+      const double s = std::sin(double(x) + double(phase)) * std::sin(double(y) + double(phase));
+      mesh.vertices.push_back({float(30.0 * double(x)), float(30.0 * double(y)), float(30.0 * s)});
+      const int v = int(mesh.vertices.size());
+      const float y_next = float(double(y) + step_y);
+      if (!(y_next < y_max && y_next > y && v < MAX_VERTICES)) break;
+      mesh.edges.emplace_back(v, v + 1);
+      y = y_next;
+    }
+    const int count = int(mesh.vertices.size()) + 1 - start;
+    for (int c = std::min(count, prev_count); c >= 1; --c) mesh.edges.emplace_back(prev_start + c - 1, start + c - 1);
+    prev_start = start;
+    prev_count = count;
+    const float x_next = float(double(x) + step_x);
+    if (int(mesh.vertices.size()) >= MAX_VERTICES || !(x_next < x_max) || !(x_next > x)) break;
+    x = x_next;
+  }
+  if (mesh.edges.size() > size_t(MAX_EDGES)) mesh.edges.resize(MAX_EDGES);
+  return mesh;
+}
+
+TEST(BuildWaveMesh, SameMeshAsSampleBySample) {
+  struct Case {
+    const char* name;
+    float x_min, x_max;
+    uint16_t x_steps;
+    float y_min, y_max;
+    uint16_t y_steps;
+    float phase;
+  };
+  const Case cases[] = {
+      {"frame loop, phase 0", -kTwoPi, kTwoPi, 25, -kTwoPi, kTwoPi, 25, 0.0f},
+      {"frame loop, phase 1.25", -kTwoPi, kTwoPi, 25, -kTwoPi, kTwoPi, 25, 1.25f},
+      {"frame loop, last phase", -kTwoPi, kTwoPi, 25, -kTwoPi, kTwoPi, 25, 2.4499989f},
+      {"rows and columns apart", -3.0f, 5.0f, 7, 1.0f, -2.0f, 40, 0.3f},
+      {"one sample a row", -kTwoPi, kTwoPi, 25, 1.5f, 1.5f, 25, 0.0f},
+      {"one row", 0.5f, 0.5f, 25, -kTwoPi, kTwoPi, 25, 0.0f},
+      {"steps 0", -1.0f, 1.0f, 0, -1.0f, 1.0f, 0, 0.0f},
+      {"y step lost", -1.0f, 1.0f, 10, 1e6f, 1000001.0f, 65535, 0.0f},
+      {"NaN bound", -1.0f, 1.0f, 10, kNaN, 1.0f, 10, 0.0f},
+      {"NaN phase", -1.0f, 1.0f, 10, -1.0f, 1.0f, 10, kNaN},
+      {"infinite bound", -kInf, 1.0f, 10, -1.0f, kInf, 10, 0.0f},
+      // Where the tables fill: the vertex table at the end of a row or
+      // inside one (the first, when it is longer than the table), the edge
+      // table among a row's links or among its row edges.
+      {"rows of 100: vertices at a row's end, edges among links", -kTwoPi, kTwoPi, 100, -kTwoPi, kTwoPi, 100, 0.5f},
+      {"rows of 45: vertices inside a row, edges among links", -kTwoPi, kTwoPi, 60, -kTwoPi, kTwoPi, 44, 0.5f},
+      {"rows of 30: edges among row edges", -kTwoPi, kTwoPi, 80, -kTwoPi, kTwoPi, 29, 0.5f},
+      {"one row longer than the table", -1.0f, 1.0f, 65535, -1.0f, 1.0f, 65535, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh expected = BuildSampleBySample(c.x_min, c.x_max, c.x_steps, c.y_min, c.y_max, c.y_steps, c.phase);
+    BuildWaveMesh(c.x_min, c.x_max, c.x_steps, c.y_min, c.y_max, c.y_steps, c.phase);
+    ASSERT_EQ(vertexCount, expected.vertices.size());
+    for (size_t i = 0; i < expected.vertices.size(); ++i) {
+      ASSERT_TRUE(SameBits(vertexTable[i], expected.vertices[i])) << "vertex " << i + 1;
+    }
+    EXPECT_TRUE(EdgesInUse() == expected.edges);
+  }
+}
+
 TEST(RotateMesh, ZeroAnglesKeepEveryVertex) {
   BuildFrameLoopMesh(0.4f);
   const std::vector<Vertex> before = VerticesInUse();
@@ -278,6 +358,32 @@ TEST(RotateMesh, KeepsEveryDistanceFromTheOrigin) {
       const double ra = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
       const double rb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z);
       EXPECT_NEAR(rb, ra, 1e-6 * ra + 1e-5) << "vertex " << i + 1;
+    }
+  }
+}
+
+// Each new coordinate, one at a time in double: (m1 x + m2 y) + m3 z, with
+// the matrix Rx(third) * Ry(second) * Rz(first) rounded to floats first.
+// (Built in place, gcc 12 at -O2 and -O3 kept some entries unrounded.)
+TEST(RotateMesh, EveryVertexAsTheProductOneCoordinateAtATime) {
+  const RotationAngles angle_sets[] = {{0.3f, 1.1f, 2.9f}, {4.1887922f, 4.0238967f, 5.2534242f}, {-1.0f, 0.5f, 3.0f}};
+  for (const RotationAngles& a : angle_sets) {
+    const double ca = std::cos(double(a.first)), sa = std::sin(double(a.first));
+    const double cb = std::cos(double(a.second)), sb = std::sin(double(a.second));
+    const double cc = std::cos(double(a.third)), sc = std::sin(double(a.third));
+    const double m[3][3] = {
+        {float(ca * cb), float(-sa * cb), float(sb)},
+        {float(ca * sb * sc + sa * cc), float(ca * cc - sa * sb * sc), float(-cb * sc)},
+        {float(sa * sc - ca * sb * cc), float(ca * sc + sa * sb * cc), float(cb * cc)},
+    };
+    BuildFrameLoopMesh(0.7f);
+    const std::vector<Vertex> before = VerticesInUse();
+    RotateMesh(a);
+    for (size_t i = 0; i < before.size(); ++i) {
+      const double x = before[i].x, y = before[i].y, z = before[i].z;
+      const Vertex expected{float(m[0][0] * x + m[0][1] * y + m[0][2] * z), float(m[1][0] * x + m[1][1] * y + m[1][2] * z),
+                            float(m[2][0] * x + m[2][1] * y + m[2][2] * z)};
+      ASSERT_TRUE(SameBits(vertexTable[i], expected)) << "vertex " << i + 1;
     }
   }
 }
