@@ -57,7 +57,11 @@ stty -g >"$dir/stty.before"
 touch "$dir/ready"
 run=1
 while :; do
-  while [ ! -e "$dir/go.$run" ]; do sleep 0.02; done
+  # Ends with the test (its folder gone), even in a pane closed under it.
+  while [ ! -e "$dir/go.$run" ]; do
+    [ -d "$dir" ] || exit 0
+    sleep 0.02
+  done
   # Each run starts from the terminal as it was, whatever the last left.
   stty "$(cat "$dir/stty.before")"
   printf '\033[?1049l\033[?25h'
@@ -163,7 +167,13 @@ terminal)
   done
   sleep "$graphics_s"
   kill -STOP "$jpid"
-  sleep 0.5
+  # Continued only once the shell has seen it stop and taken the terminal
+  # back (the terminal's foreground group, field 8, is no longer the job's,
+  # field 5): a busy machine can take longer than any fixed pause.
+  for _ in $(seq 200); do
+    [ "$(awk '{ print $5 != $8 }' /proc/"$jpid"/stat 2>/dev/null)" = 1 ] && break
+    sleep 0.05
+  done
   kill -CONT "$jpid"
   sleep 1
   state=$(awk '{ print $3 }' /proc/"$jpid"/stat 2>/dev/null)
