@@ -88,33 +88,35 @@ CellPick PickTwoColours(uint64_t bright_pixels, uint32_t bright, uint32_t dark) 
 VGADEMOS_BIT_COUNTING CellPick PickManyColours(const uint32_t* colours, const uint64_t* where, int count) {
   // With the sums S of each side's colours and n its pixels, the squared
   // error is the sum of squares of all pixels less |S_ink|^2 / n_ink and
-  // |S_rest|^2 / n_rest: the best symbol makes those largest.
-  int64_t total[3] = {};
+  // |S_rest|^2 / n_rest: the best symbol makes those largest. The sums of
+  // the three components go in one number, 21 bits each, which no sum of
+  // 64 pixels overflows.
+  constexpr int kShift = 21;
+  constexpr int64_t kMask = (int64_t{1} << kShift) - 1;
+  int64_t packed[64];  // a colour a pixel at most
+  int64_t total = 0;
   for (int k = 0; k < count; ++k) {
-    const int n = std::popcount(where[k]);
-    total[0] += int64_t{n} * (colours[k] >> 16 & 255);
-    total[1] += int64_t{n} * (colours[k] >> 8 & 255);
-    total[2] += int64_t{n} * (colours[k] & 255);
+    packed[k] = int64_t(colours[k] >> 16 & 255) << (2 * kShift) | int64_t(colours[k] >> 8 & 255) << kShift |
+                int64_t(colours[k] & 255);
+    total += std::popcount(where[k]) * packed[k];
   }
-  const auto squared = [](const int64_t* s) { return double(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]); };
-  const uint32_t flat = Mean(total[0], total[1], total[2], 64);
+  const auto squared = [](int64_t sums) {
+    const int64_t r = sums >> (2 * kShift), g = sums >> kShift & kMask, b = sums & kMask;
+    return double(r * r + g * g + b * b);
+  };
+  const auto mean = [](int64_t sums, int n) {
+    return Mean(sums >> (2 * kShift), sums >> kShift & kMask, sums & kMask, n);
+  };
   double best_score = squared(total) / 64;
-  CellPick best{' ', flat, flat};
+  CellPick best{' ', mean(total, 64), mean(total, 64)};
   for (const Candidate& c : Candidates()) {
     if (c.inked == 0) continue;
-    int64_t ink[3] = {};
-    for (int k = 0; k < count; ++k) {
-      const int n = std::popcount(where[k] & c.ink);
-      ink[0] += int64_t{n} * (colours[k] >> 16 & 255);
-      ink[1] += int64_t{n} * (colours[k] >> 8 & 255);
-      ink[2] += int64_t{n} * (colours[k] & 255);
-    }
-    const int64_t rest[3] = {total[0] - ink[0], total[1] - ink[1], total[2] - ink[2]};
-    const double score = squared(ink) / c.inked + squared(rest) / (64 - c.inked);
+    int64_t ink = 0;
+    for (int k = 0; k < count; ++k) ink += std::popcount(where[k] & c.ink) * packed[k];
+    const double score = squared(ink) / c.inked + squared(total - ink) / (64 - c.inked);
     if (score > best_score) {
       best_score = score;
-      best = {c.symbol, Mean(ink[0], ink[1], ink[2], c.inked), Mean(rest[0], rest[1], rest[2], 64 - c.inked),
-              c.complement};
+      best = {c.symbol, mean(ink, c.inked), mean(total - ink, 64 - c.inked), c.complement};
     }
   }
   return best;

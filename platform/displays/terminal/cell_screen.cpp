@@ -1,5 +1,7 @@
 #include "displays/terminal/cell_screen.h"
 
+#include <cstring>
+
 namespace platform::terminal {
 namespace {
 
@@ -103,7 +105,11 @@ Cell CellScreen::Oriented(const Cell& cell) const {
 int CellScreen::EmitChanges(std::string& out) {
   char buf[CHAFA_TERM_SEQ_LENGTH_MAX];
   int sent_count = 0;
+  const size_t row_cells = size_t(rect_.cols);
   for (int r = 0; r < rect_.rows; ++r) {
+    // Most rows of most updates are as shown, to the byte.
+    const size_t row = size_t(r) * row_cells;
+    if (shown_known_ && std::memcmp(next_.data() + row, shown_.data() + row, row_cells * sizeof(Cell)) == 0) continue;
     int cursor = -1;  // column the cursor is at on this row; -1 elsewhere
     for (int c = 0; c < rect_.cols; ++c) {
       const size_t i = size_t(r) * size_t(rect_.cols) + size_t(c);

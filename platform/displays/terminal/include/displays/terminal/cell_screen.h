@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "displays/terminal/terminal_layout.h"
@@ -31,6 +32,8 @@ struct Cell {
   uint32_t complement = 0;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Rows of cells are compared as bytes.
+static_assert(sizeof(Cell) == 16 && std::has_unique_object_representations_v<Cell>);
 
 class CellScreen {
  public:
