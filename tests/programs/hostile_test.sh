@@ -118,15 +118,18 @@ signals)
     row "SIG$signal mid-run" "status $((128 + number)), $restored" "status $status, $(pane_state sig $run)"
   done
   # A stack overflow: with the address space this tight, glib recurses
-  # into a stack overflow while drawing starts. (Not under AddressSanitizer,
-  # which needs far more address space than that.)
+  # into a stack overflow while drawing starts, when the drawing thread's
+  # first call into chafa finds no memory left. (The display's own buffers
+  # take little, so the limit is that tight; other limits near it let the
+  # run go through, or end it short of memory or of a thread instead. Not
+  # under AddressSanitizer, which needs far more address space than that.)
   if ! ldd "$program" | grep -q libasan; then
-    printf '#!/bin/sh\nulimit -v 60000\nexec "%s"\n' "$program" >"$work/tight.sh"
+    printf '#!/bin/sh\nulimit -v 38000\nexec "%s"\n' "$program" >"$work/tight.sh"
     chmod +x "$work/tight.sh"
     pane_program=$work/tight.sh pane overflow
     go overflow 1
     status=$(status_of overflow 1 10000)
-    row "stack overflow (ulimit -v 60000)" "status 139, $restored" "status $status, $(pane_state overflow 1)"
+    row "stack overflow (ulimit -v 38000)" "status 139, $restored" "status $status, $(pane_state overflow 1)"
   fi
   ;;
 terminal)
