@@ -10,7 +10,7 @@
 // for how the terminal is taken and given back.
 //
 // Drawing happens on a thread of the display's own: Present only copies the
-// picture and returns, so neither chafa's work nor a slow terminal holds up
+// picture and returns, so neither the drawing nor a slow terminal holds up
 // the program's pacing. When the terminal has not yet taken the last update,
 // newer pictures replace the waiting one and the skipped ones are never sent.
 #pragma once
