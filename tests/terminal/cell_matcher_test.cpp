@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -156,7 +157,8 @@ TEST(CellMatcher, ManyColoursTakeTheSymbolOfLeastSquaredErrorInMeanColours) {
     const uint64_t ink = InkOf(pick.symbol);
     EXPECT_NEAR(error(ink), least, 1e-6);
     const auto rounded = [&](uint64_t side) {
-      return uint32_t(mean(side, 16) + 0.5) << 16 | uint32_t(mean(side, 8) + 0.5) << 8 | uint32_t(mean(side, 0) + 0.5);
+      return uint32_t(std::lround(mean(side, 16))) << 16 | uint32_t(std::lround(mean(side, 8))) << 8 |
+             uint32_t(std::lround(mean(side, 0)));
     };
     EXPECT_EQ(pick.bg, rounded(~ink));
     if (ink != 0) {
