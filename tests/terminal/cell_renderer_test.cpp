@@ -42,6 +42,7 @@ Palette FramePalette(int n) {
 class CellRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    chafa_set_n_threads(1);  // as on the display's drawing thread
     const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
     info_ = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<char**>(env));
   }
