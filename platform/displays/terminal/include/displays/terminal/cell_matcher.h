@@ -9,8 +9,8 @@
 // is bright (the resampling widened lines to keep them, and a wireframe
 // drawn as thin as it is looks like one, not like a mat of blocks), and the
 // pixels that still differ once both shapes are widened by a pixel each way
-// count half, so that of two symbols that miss equally the one nearer the
-// line wins. A cell that holds the brighter colour at all never comes out
+// count half as much as a missed one, so that of two symbols that miss
+// equally the one nearer the line wins. A cell that holds the brighter colour at all never comes out
 // in the darker alone: a one-pixel line crossing it stays visible, as the
 // resampling that kept it wanted.
 //
