@@ -25,6 +25,7 @@ namespace platform {
   X(UpdateWindowSurfaceRects) X(UpperBlit) X(WaitEventTimeout)
 
 struct SdlLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the member's name
 #define VGADEMOS_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
   VGADEMOS_SDL_FUNCTIONS(VGADEMOS_SDL_MEMBER)
 #undef VGADEMOS_SDL_MEMBER
