@@ -20,11 +20,14 @@ namespace {
 // that saves and restores the floating-point environment. There the doubles
 // are consecutive integers in their bits too, so the sum's bits less the
 // constant's are the rounded value; any other sum (a larger magnitude, an
-// infinity, a NaN) is at least 2^51 away in its bits, beyond the 16-bit range.
+// infinity, a NaN, of either sign) is at least 2^51 away in its bits, far
+// beyond the 16-bit range.
 int16_t Nearest(double v) {
   constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
-  const int64_t whole = std::bit_cast<int64_t>(v + kRound) - std::bit_cast<int64_t>(kRound);
-  return whole >= -32768 && whole <= 32767 ? int16_t(whole) : int16_t{INT16_MIN};
+  // The difference of the bits, taken without sign (the sum may have any
+  // bits), and moved up by 32768 so that the 16-bit range is [0, 65535].
+  const uint64_t shifted = std::bit_cast<uint64_t>(v + kRound) - std::bit_cast<uint64_t>(kRound) + 32768;
+  return shifted <= 65535 ? int16_t(int32_t(shifted) - 32768) : int16_t{INT16_MIN};
 }
 
 }  // namespace
