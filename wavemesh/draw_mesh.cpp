@@ -1,5 +1,6 @@
 #include "wavemesh/draw_mesh.h"
 
+#include <bit>
 #include <utility>
 
 #include "services/graph.h"
@@ -12,17 +13,21 @@ namespace {
 // coordinate. A value with no 16-bit image (never met by the mesh) gives
 // -32768, which is off every screen.
 //
-// Adding and taking away 1.5 * 2^52 rounds any magnitude below 2^51 to a
-// whole number in the default rounding mode (nearest, halves to even: the
-// sum lies in [2^52, 2^53), where the spacing of doubles is 1, and the added
-// constant is even), exactly as std::nearbyint does, without its branches
-// or the library call that saves and restores the floating-point
-// environment. A larger magnitude, an infinity or a NaN comes out beyond the
-// 16-bit range (or NaN) and so gives -32768 as well.
+// Adding 1.5 * 2^52 rounds any magnitude below 2^51 to a whole number in the
+// default rounding mode (nearest, halves to even: the sum lies in [2^52,
+// 2^53), where the spacing of doubles is 1, and the added constant is even),
+// exactly as std::nearbyint does, without its branches or the library call
+// that saves and restores the floating-point environment. There the doubles
+// are consecutive integers in their bits too, so the sum's bits less the
+// constant's are the rounded value; any other sum (a larger magnitude, an
+// infinity, a NaN, of either sign) is at least 2^51 away in its bits, far
+// beyond the 16-bit range.
 int16_t Nearest(double v) {
   constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
-  const double r = (v + kRound) - kRound;
-  return r >= -32768.0 && r <= 32767.0 ? int16_t(r) : int16_t{INT16_MIN};
+  // The difference of the bits, taken without sign (the sum may have any
+  // bits), and moved up by 32768 so that the 16-bit range is [0, 65535].
+  const uint64_t shifted = std::bit_cast<uint64_t>(v + kRound) - std::bit_cast<uint64_t>(kRound) + 32768;
+  return shifted <= 65535 ? int16_t(int32_t(shifted) - 32768) : int16_t{INT16_MIN};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "wavemesh/wave_mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -31,11 +32,15 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   // sin(y + phase). A coordinate that does not rise (a lost step, a NaN)
   // ends the row as reaching the end would; no row is longer than the
   // vertex table. Each sample is then sin(x + phase) * sin(y + phase), from
-  // 50 sines instead of 1250.
+  // 50 sines instead of 1250; and from 25 when, as in the frame loop, the
+  // rows walk the same values as the columns: a row whose x has the bits of
+  // its column's y takes that column's sine.
+  static float columnAt[MAX_VERTICES];
   static float columnY[MAX_VERTICES];
   static double columnFactor[MAX_VERTICES];
   int columns = 0;
   for (float y = yMin;;) {
+    columnAt[columns] = y;
     columnY[columns] = float(SURFACE_SCALE * double(y));
     columnFactor[columns] = std::sin(double(y) + double(phase));
     ++columns;
@@ -48,12 +53,13 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   int e = 1;  // next edge number
   int prevRowStart = 0, prevRowCount = 0;
   float x = xMin;
-  for (;;) {
+  for (int row = 0;; ++row) {
     // A row as long as the columns, or as the vertex table has room for.
     const int rowStart = v;
     const int rowCount = std::min(columns, MAX_VERTICES + 1 - rowStart);
-    const double rowFactor = std::sin(double(x) + double(phase));
-    const float rowX = float(SURFACE_SCALE * double(x));
+    const bool likeColumn = row < columns && std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(columnAt[row]);
+    const double rowFactor = likeColumn ? columnFactor[row] : std::sin(double(x) + double(phase));
+    const float rowX = likeColumn ? columnY[row] : float(SURFACE_SCALE * double(x));
     for (int column = 0; column < rowCount; ++column) {
       const double s = rowFactor * columnFactor[column];
       vertexTable[rowStart + column - 1] = {rowX, columnY[column], float(SURFACE_SCALE * s)};

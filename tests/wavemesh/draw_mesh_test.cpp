@@ -2,6 +2,7 @@
 // rounded on its own), and the calls DrawMesh makes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr float kScale = 0.71001565f;  // 349 * 1.3 / 639 as a float
 constexpr float kTwoPi = 6.2831855f;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(ProjectVertex, ScreenImagesOfModelPoints) {
   struct Case {
@@ -39,6 +42,16 @@ TEST(ProjectVertex, ScreenImagesOfModelPoints) {
       {0, -2.5f, 0, 639, 349, 1.0f, 320, 172},
       {0, 0, 5, 639, 349, 1.0f, 322, 176},        // z shifts half its value both ways
       {0, 0, 0, 641, 351, kScale, 320, 176},      // 320.5 to 320, 175.5 to 176
+      // At the ends of the 16-bit range, and beyond it: -32768, and the row
+      // adds to the centre with 16-bit wrap.
+      {32447, 0, 0, 639, 349, 1.0f, 32766, 174},  // 32766.5 to 32766
+      {32448, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},  // 32767.5 to 32768: beyond
+      {-33086, 0, 0, 639, 349, 1.0f, -32766, 174},
+      {1e30f, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},
+      {-1e16f, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},  // a sum whose bits are far below the constant's
+      {kInf, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},
+      {kNaN, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},
+      {0, -1e30f, 0, 639, 349, 1.0f, 320, int16_t(174 - 32768)},
   };
   for (const Case& c : cases) {
     const ScreenPoint p = ProjectVertex(c.x, c.y, c.z, c.max_x, c.max_y, c.k);

@@ -281,6 +281,9 @@ TEST(BuildWaveMesh, SameMeshAsSampleBySample) {
       {"frame loop, phase 1.25", -kTwoPi, kTwoPi, 25, -kTwoPi, kTwoPi, 25, 1.25f},
       {"frame loop, last phase", -kTwoPi, kTwoPi, 25, -kTwoPi, kTwoPi, 25, 2.4499989f},
       {"rows and columns apart", -3.0f, 5.0f, 7, 1.0f, -2.0f, 40, 0.3f},
+      // Rows from -0 and columns from +0 are equal but not alike: with a
+      // phase of -0 their sines are -0 and +0.
+      {"rows from -0, columns from +0", -0.0f, 1.0f, 4, 0.0f, 1.0f, 4, -0.0f},
       {"one sample a row", -kTwoPi, kTwoPi, 25, 1.5f, 1.5f, 25, 0.0f},
       {"one row", 0.5f, 0.5f, 25, -kTwoPi, kTwoPi, 25, 0.0f},
       {"steps 0", -1.0f, 1.0f, 0, -1.0f, 1.0f, 0, 0.0f},
