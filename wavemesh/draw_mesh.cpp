@@ -1,6 +1,6 @@
 #include "wavemesh/draw_mesh.h"
 
-#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "services/graph.h"
@@ -22,11 +22,19 @@ namespace {
 // constant's are the rounded value; any other sum (a larger magnitude, an
 // infinity, a NaN, of either sign) is at least 2^51 away in its bits, far
 // beyond the 16-bit range.
+// The bits of a double, as an unsigned integer (std::bit_cast is missing
+// from some standard libraries this builds with; memcpy compiles to a move).
+uint64_t BitsOf(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
 int16_t Nearest(double v) {
   constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
   // The difference of the bits, taken without sign (the sum may have any
   // bits), and moved up by 32768 so that the 16-bit range is [0, 65535].
-  const uint64_t shifted = std::bit_cast<uint64_t>(v + kRound) - std::bit_cast<uint64_t>(kRound) + 32768;
+  const uint64_t shifted = BitsOf(v + kRound) - BitsOf(kRound) + 32768;
   return shifted <= 65535 ? int16_t(int32_t(shifted) - 32768) : int16_t{INT16_MIN};
 }
 

@@ -1,8 +1,8 @@
 #include "wavemesh/wave_mesh.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace wavemesh {
@@ -57,7 +57,7 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
     // A row as long as the columns, or as the vertex table has room for.
     const int rowStart = v;
     const int rowCount = std::min(columns, MAX_VERTICES + 1 - rowStart);
-    const bool likeColumn = row < columns && std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(columnAt[row]);
+    const bool likeColumn = row < columns && std::memcmp(&x, &columnAt[row], sizeof x) == 0;
     const double rowFactor = likeColumn ? columnFactor[row] : std::sin(double(x) + double(phase));
     const float rowX = likeColumn ? columnY[row] : float(SURFACE_SCALE * double(x));
     for (int column = 0; column < rowCount; ++column) {
