@@ -9,6 +9,14 @@
 namespace wavemesh {
 namespace {
 
+// The bits of a double, as an unsigned integer (std::bit_cast is missing
+// from some standard libraries this builds with; memcpy compiles to a move).
+uint64_t BitsOf(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
 // Rounds to the nearest integer, halves to even, as a 16-bit screen
 // coordinate. A value with no 16-bit image (never met by the mesh) gives
 // -32768, which is off every screen.
@@ -22,14 +30,6 @@ namespace {
 // constant's are the rounded value; any other sum (a larger magnitude, an
 // infinity, a NaN, of either sign) is at least 2^51 away in its bits, far
 // beyond the 16-bit range.
-// The bits of a double, as an unsigned integer (std::bit_cast is missing
-// from some standard libraries this builds with; memcpy compiles to a move).
-uint64_t BitsOf(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return bits;
-}
-
 int16_t Nearest(double v) {
   constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
   // The difference of the bits, taken without sign (the sum may have any
