@@ -14,6 +14,14 @@ uint16_t edgeCount;
 
 namespace {
 
+// The bits of a float (std::bit_cast is missing from some standard
+// libraries this builds with; memcpy compiles to a move).
+uint32_t BitsOf(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
 // |max - min| / steps in double; a step count of 0 gives a step so large that
 // the first value is the only one.
 double StepSize(float lo, float hi, uint16_t steps) {
@@ -57,7 +65,7 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
     // A row as long as the columns, or as the vertex table has room for.
     const int rowStart = v;
     const int rowCount = std::min(columns, MAX_VERTICES + 1 - rowStart);
-    const bool likeColumn = row < columns && std::memcmp(&x, &columnAt[row], sizeof x) == 0;
+    const bool likeColumn = row < columns && BitsOf(x) == BitsOf(columnAt[row]);
     const double rowFactor = likeColumn ? columnFactor[row] : std::sin(double(x) + double(phase));
     const float rowX = likeColumn ? columnY[row] : float(SURFACE_SCALE * double(x));
     for (int column = 0; column < rowCount; ++column) {
