@@ -77,4 +77,12 @@ std::string FormatSpeed(int speed_log2, const char* times) {
   return "1/" + std::to_string(1 << std::min(-speed_log2, 30)) + x;
 }
 
+std::string StatusLine(const PlayerStatus& status, bool unicode) {
+  std::string line = FormatSeconds(status.position_ns) + " / " + FormatSeconds(status.length_ns);
+  if (status.paused) line += unicode ? "  \u275a\u275a paused" : "  || paused";
+  if (status.speed_log2 != 0) line += "  " + FormatSpeed(status.speed_log2, unicode ? "\u00d7" : "x");
+  if (status.loop) line += "  loop";
+  return line;
+}
+
 }  // namespace platform

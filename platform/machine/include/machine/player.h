@@ -85,4 +85,10 @@ std::string FormatSeconds(int64_t ns);
 // "1/8 x", "1/2 x", "1 x", "2 x", "8 x" (with `times` for the x).
 std::string FormatSpeed(int speed_log2, const char* times = "x");
 
+// The on-screen display's line: "3.25 s / 7.30 s", then "paused", the
+// speed when it is not 1 x, and "loop" when on. `unicode` uses the signs
+// people know from players (a pause sign, the multiplication sign);
+// without it the line is ASCII.
+std::string StatusLine(const PlayerStatus& status, bool unicode);
+
 }  // namespace platform
