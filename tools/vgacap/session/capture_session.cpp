@@ -53,7 +53,13 @@ class Session {
   int Run();
 
  private:
-  int PrepareOutputs();  // 0, or the exit status
+  // Each returns 0, or the exit status.
+  int PrepareOutputs();
+  int CheckVideoEncoder() const;
+  int ResolveTargets(std::vector<NamedOutput>& named);
+  int CheckOutputsApart(const std::vector<NamedOutput>& named) const;
+  int OpenOutputs(std::vector<NamedOutput>& named);
+  int StartEncoders();
   int Interrupted(int signal_number);
   int RunAndWrite();
   void OnPresent(const platform::Picture& picture, int64_t refresh);
@@ -88,16 +94,7 @@ class Session {
 };
 
 int Session::PrepareOutputs() {
-  // An encoder this system's libavcodec lacks is a matter of the command
-  // line: that output cannot be asked for here.
-  if (options_.video) {
-    const VideoFormat format = *VideoFormatFor(*options_.video);
-    if (!VideoEncoderAvailable(format)) {
-      Say(err_, "--video " + Quoted(*options_.video) + ": this system's libavcodec has no " +
-                    VideoEncoderName(format) + " encoder");
-      return kExitUsage;
-    }
-  }
+  if (const int status = CheckVideoEncoder()) return status;
 
   std::vector<NamedOutput> named;
   if (options_.gif) named.push_back({"--gif", &*options_.gif, &gif_file_, true, {}});
@@ -108,6 +105,27 @@ int Session::PrepareOutputs() {
 
   // Everything that can be found out without writing is, before anything
   // is opened: what each path names, then whether two of them meet.
+  if (const int status = ResolveTargets(named)) return status;
+  if (const int status = CheckOutputsApart(named)) return status;
+  if (const int status = OpenOutputs(named)) return status;
+  return StartEncoders();
+}
+
+// An encoder this system's libavcodec lacks is a matter of the command
+// line: that output cannot be asked for here.
+int Session::CheckVideoEncoder() const {
+  if (options_.video) {
+    const VideoFormat format = *VideoFormatFor(*options_.video);
+    if (!VideoEncoderAvailable(format)) {
+      Say(err_, "--video " + Quoted(*options_.video) + ": this system's libavcodec has no " +
+                    VideoEncoderName(format) + " encoder");
+      return kExitUsage;
+    }
+  }
+  return 0;
+}
+
+int Session::ResolveTargets(std::vector<NamedOutput>& named) {
   std::string why;
   for (NamedOutput& output : named) {
     if (!ResolveOutput(*output.path, fileno(out_), output.target, why)) {
@@ -123,6 +141,10 @@ int Session::PrepareOutputs() {
     }
     frames_->ScaleTo(options_.aspect, options_.size);
   }
+  return 0;
+}
+
+int Session::CheckOutputsApart(const std::vector<NamedOutput>& named) const {
   using Kind = OutputTarget::Kind;
   for (size_t i = 0; i < named.size(); ++i) {
     const OutputTarget& a = named[i].target;
@@ -143,7 +165,12 @@ int Session::PrepareOutputs() {
       return kExitUsage;
     }
   }
+  return 0;
+}
 
+int Session::OpenOutputs(std::vector<NamedOutput>& named) {
+  using Kind = OutputTarget::Kind;
+  std::string why;
   for (NamedOutput& output : named) {
     std::optional<OutputFile>& file = *output.file;
     file.emplace();
@@ -160,6 +187,10 @@ int Session::PrepareOutputs() {
     }
     if (output.target.kind == Kind::kStandardOutput) standard_output_taken_ = true;
   }
+  return 0;
+}
+
+int Session::StartEncoders() {
   if (gif_file_)
     gif_ = std::make_unique<GifWriter>(gif_file_->stream(), options_.aspect, options_.size, options_.gif_timing);
   if (webp_file_) webp_ = std::make_unique<WebpWriter>(webp_file_->stream(), options_.aspect, options_.size);
