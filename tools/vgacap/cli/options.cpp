@@ -3,9 +3,9 @@
 #include <charconv>
 #include <string_view>
 
-#include "cli/programs.h"
 #include "encoders/output_size.h"
 #include "encoders/video_format.h"
+#include "host/demo_programs.h"
 #include "outputs/quoted_name.h"
 
 namespace vgacap {
@@ -146,9 +146,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     o.size.scale = *n;
   }
   if (!program_seen) return Error("no PROGRAM given");
-  const KnownProgram* program = FindProgram(o.program);
+  const platform::DemoProgram* program = platform::FindDemoProgram(o.program);
   if (!program) {
-    return Error("unknown program " + Quoted(o.program) + " (known: " + std::string(ProgramNames()) + ")");
+    return Error("unknown program " + Quoted(o.program) + " (known: " + platform::DemoProgramNames() + ")");
   }
   // A folder of frames cannot go to standard output; a folder named "-" is
   // spelled "./-".

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "cli/programs.h"
 #include "displays/recorder/recorder.h"
 #include "displays/screenshot/indexed_png.h"
 #include "encoders/gif_writer.h"
@@ -18,6 +17,7 @@
 #include "encoders/scaled_picture.h"
 #include "encoders/video_writer.h"
 #include "encoders/webp_writer.h"
+#include "host/demo_programs.h"
 #include "machine/clock.h"
 #include "machine/interrupt.h"
 #include "machine/machine.h"
@@ -273,7 +273,7 @@ int Session::Run() {
 }
 
 int Session::RunAndWrite() {
-  const KnownProgram* program = FindProgram(options_.program);
+  const platform::DemoProgram* program = platform::FindDemoProgram(options_.program);
   if (const int status = PrepareOutputs()) return status;
 
   platform::VirtualClock virtual_clock;
