@@ -56,19 +56,8 @@ platform::PageView ActivePage(platform::Machine& m) {
   return {card.Page(m.graph().active_page), card.mode().width, card.mode().height};
 }
 
-void KeepActivePage(platform::Machine& m) {
-  const platform::PageView page = ActivePage(m);
-  platform::GraphState& s = m.graph();
-  s.line_pixels = page.pixels;
-  s.line_width = page.width;
-  s.line_height = page.height;
-}
-
 [[gnu::always_inline]] inline void DrawOnActivePage(platform::Machine& m, int x1, int y1, int x2, int y2) {
   const platform::GraphState& s = m.graph();
-  if (s.line_pixels) [[likely]] {
-    return platform::DrawLine({s.line_pixels, s.line_width, s.line_height}, x1, y1, x2, y2, s.color);
-  }
   if (!s.initialized) return Fail(kNotInitialized);
   platform::DrawLine(ActivePage(m), x1, y1, x2, y2, s.color);
 }
@@ -136,7 +125,6 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   s.active_page = 0;
   s.color = 15;
   s.result = kOk;
-  KeepActivePage(M());
 }
 
 int16_t GraphResult() {
@@ -183,7 +171,6 @@ void SetActivePage(int16_t page) {
   if (!Ready()) return;
   if (page < 0 || page >= State().pages) return;
   State().active_page = page;
-  KeepActivePage(M());
 }
 
 void ClearDevice() {
