@@ -81,11 +81,11 @@ bool PngSequence::Add(const ShownPicture& shown, std::string& why) {
   bool written;
   if (size_.given()) {
     if (!scaled_) scaled_.emplace(GeometryFor(shown.picture.width, shown.picture.height, aspect_, size_, 1));
-    scaled_->Draw(shown.picture, shown.colors);
+    scaled_->Draw(shown.picture);
     const OutputGeometry& g = scaled_->geometry();
     written = WriteRgbPng(file.stream(), g.width, g.height, scaled_->pixels().data(), why);
   } else {
-    written = WriteIndexedPng(file.stream(), shown.picture.View(), shown.colors, why);
+    written = WriteIndexedPng(file.stream(), shown.picture.View(), why);
   }
   if (!written) {
     why = "cannot write " + Quoted(path) + ": " + why;

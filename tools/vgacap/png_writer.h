@@ -1,8 +1,9 @@
-// One picture as a PNG: the platform's writer, which the displays'
+// One picture as a PNG: the platform's writers, which the displays'
 // screenshots use too, so both come out alike.
 #pragma once
 
-#include "displays/screenshot/indexed_png.h"
+#include "png/indexed_png.h"
+#include "png/rgb_png.h"
 
 namespace vgacap {
 

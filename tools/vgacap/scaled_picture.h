@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "machine/display.h"
-#include "displays/scaling/sharp_scale.h"
+#include "scaling/sharp_scale.h"
 #include "tools/vgacap/output_size.h"
 
 namespace vgacap {
@@ -19,10 +19,10 @@ class ScaledPicture {
  public:
   explicit ScaledPicture(const OutputGeometry& geometry);
 
-  // Draws `picture` (`colors` palette entries in use). Returns the bounding
+  // Draws `picture`. Returns the bounding
   // rectangle of the output pixels that changed; w == 0 when none did. The
   // first call reports the whole output, bars included.
-  platform::PixelRect Draw(const platform::OwnedPicture& picture, int colors);
+  platform::PixelRect Draw(const platform::OwnedPicture& picture);
 
   const OutputGeometry& geometry() const { return geometry_; }
   const std::vector<uint32_t>& pixels() const { return pixels_; }  // row-major, geometry().width a row

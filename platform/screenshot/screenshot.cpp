@@ -1,4 +1,4 @@
-#include "displays/screenshot/screenshot.h"
+#include "screenshot/screenshot.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,8 +13,8 @@
 #include <ctime>
 #include <system_error>
 
-#include "displays/screenshot/indexed_png.h"
 #include "machine/interrupt.h"
+#include "png/indexed_png.h"
 
 namespace platform {
 namespace {
@@ -159,7 +159,7 @@ void Screenshots::Write(const Request& request) {
   }
   std::FILE* out = ::fdopen(fd, "wb");
   std::string why;
-  bool ok = out && WriteIndexedPng(out, request.picture.View(), request.picture.colors, why);
+  bool ok = out && WriteIndexedPng(out, request.picture.View(), why);
   if (out) {
     if (std::fflush(out) != 0 && ok) {
       ok = false;
