@@ -19,6 +19,10 @@
 #       gives up within seconds (status 1), and SIGINT or SIGTERM during it
 #       end the run with 130 or 143; SDL_VIDEODRIVER=dummy and offscreen
 #       are no display (status 1).
+#   hostile_test.sh PROGRAM screenshots
+#       In a tmux pane: 1000 `s` pasted, then SIGHUP or SIGUSR1 at once: the
+#       run ends by the signal, no temporary file is left in the folder, a
+#       few pictures at most are saved and the rest dropped with one line.
 #   hostile_test.sh PROGRAM memory
 #       The address space capped mid-run, then a screenshot asked for: one
 #       line on standard error, status 1, in a window and in a terminal
@@ -268,6 +272,27 @@ window)
     env SDL_VIDEODRIVER=$driver VGADEMOS_DISPLAY=window DISPLAY=:0 "$program" >/dev/null 2>"$work/err" </dev/null
     status=$?
     row "SDL_VIDEODRIVER=$driver" "status 1, one line" "status $status, $(one_line)"
+  done
+  ;;
+screenshots)
+  mkdir -p "$work/shots"
+  pane shots VGADEMOS_SCREENSHOT_DIR="$work/shots"
+  run=0
+  for signal in HUP USR1; do
+    run=$((run + 1))
+    go shots $run
+    sleep "$graphics_s"
+    tmx shots send-keys -l "$(printf 's%.0s' $(seq 1000))"
+    # At once: the first pictures are still being written.
+    sleep 0.02
+    kill -s "$signal" "$pid"
+    status=$(status_of shots $run 5000)
+    left=$(find "$work/shots" -name '.*' -type f | wc -l)
+    saved=$(find "$work/shots" -name '*.png' ! -name '.*' | wc -l)
+    said=$(grep -c 'faster than they can be written' "$work/shots/stderr.$run")
+    row "1000 s pasted, then SIG$signal" "status $((128 + $(kill -l "$signal"))), 0 temporary files, a few saved, said once" \
+      "status $status, $left temporary files, $([ "$saved" -le 12 ] && echo a few || echo "$saved") saved, $([ "$said" = 1 ] && echo said once || echo "said $said times")"
+    rm -f "$work/shots"/*.png
   done
   ;;
 memory)

@@ -1,4 +1,4 @@
-#include "tools/vgacap/temporary_files.h"
+#include "temporary_files/temporary_files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace vgacap {
+namespace platform {
 namespace {
 
 struct Node {
@@ -113,6 +113,13 @@ int CreateListedTemporaryFile(std::string& path_template) {
   return fd;
 }
 
+int OpenListedFile(const std::string& path, int flags, mode_t mode) {
+  const SignalsBlocked blocked;
+  const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+  if (fd >= 0) List(path);
+  return fd;
+}
+
 void UnlistTemporaryFile(const std::string& path) {
   const SignalsBlocked blocked;
   for (Node* n = g_head.load(); n; n = n->next)
@@ -131,6 +138,8 @@ void InstallTemporaryFileCleanup() {
     struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) != 0) continue;
     if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+    // Installed already (a second caller): chaining to itself would loop.
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction == OnEndingSignal) continue;
     struct sigaction action {};
     action.sa_sigaction = OnEndingSignal;
     sigfillset(&action.sa_mask);  // the list is walked once, undisturbed
@@ -140,4 +149,4 @@ void InstallTemporaryFileCleanup() {
   }
 }
 
-}  // namespace vgacap
+}  // namespace platform
