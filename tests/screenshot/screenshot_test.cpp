@@ -171,20 +171,20 @@ TEST(ScreenshotFolder, PicturesEntryAsTheShellReadsTheFile) {
 TEST(Screenshots, ATakenNameIsLeftAsItWasAndTheNextNumberTaken) {
   TempFolder temp;
   const Environment env({{"VGADEMOS_SCREENSHOT_DIR", temp.path()}});
-  const long long when = 1'700'000'000;
-  const std::string taken = temp.path() + "/" + platform::ScreenshotName("demo", when, 1);
+  constexpr long long kWhen = 1'700'000'000;
+  const std::string taken = temp.path() + "/" + platform::ScreenshotName("demo", kWhen, 1);
   WriteText(taken, "keep");
   const TestPicture shot(64, 48, 16);
 
   testing::internal::CaptureStderr();
   {
-    platform::Screenshots screenshots("demo", [when] { return when; });
+    platform::Screenshots screenshots("demo", [] { return kWhen; });
     screenshots.Save(shot.picture);
     screenshots.WaitUntilWritten();
   }
   const std::string err = testing::internal::GetCapturedStderr();
 
-  const std::string second = platform::ScreenshotName("demo", when, 2);
+  const std::string second = platform::ScreenshotName("demo", kWhen, 2);
   EXPECT_EQ(ReadText(taken), "keep");
   EXPECT_EQ(temp.Names(), (std::vector<std::string>{fs::path(taken).filename().string(), second}));
   EXPECT_EQ(ReadText(temp.path() + "/" + second).substr(1, 3), "PNG");
