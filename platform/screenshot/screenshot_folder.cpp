@@ -78,7 +78,7 @@ std::string PicturesEntry(const std::string& file_text, const std::string& home)
 std::string ScreenshotFolder() {
   if (std::string dir = Environment("VGADEMOS_SCREENSHOT_DIR"); !dir.empty()) return dir;
   if (std::string dir = Environment("XDG_PICTURES_DIR"); !dir.empty()) return dir;
-  const std::string home = HomeFolder();
+  std::string home = HomeFolder();
   if (home.empty()) return "";
   std::string config = Environment("XDG_CONFIG_HOME");
   if (config.empty() || config[0] != '/') config = home + "/.config";
