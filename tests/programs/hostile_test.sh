@@ -275,21 +275,37 @@ window)
   done
   ;;
 screenshots)
+  # On one processor, where the writing thread (at the lowest priority)
+  # waits behind the program and the display: the signal comes while the
+  # first pictures are still being written.
+  printf '#!/bin/sh\nexec taskset -c 0 "%s"\n' "$program" >"$work/one-cpu.sh"
+  chmod +x "$work/one-cpu.sh"
   mkdir -p "$work/shots"
-  pane shots VGADEMOS_SCREENSHOT_DIR="$work/shots"
+  pane_program=$work/one-cpu.sh pane shots VGADEMOS_SCREENSHOT_DIR="$work/shots"
   run=0
   for signal in HUP USR1; do
     run=$((run + 1))
     go shots $run
     sleep "$graphics_s"
     tmx shots send-keys -l "$(printf 's%.0s' $(seq 1000))"
-    # At once: the first pictures are still being written.
-    sleep 0.02
+    # The signal as soon as a picture's temporary file is there (looked for
+    # with the shell's own globbing, so that the look is quick).
+    seen="no temporary file seen"
+    for _ in $(seq 20000); do
+      temps=("$work/shots"/.*-screenshot-*)
+      if [ -e "${temps[0]}" ]; then
+        seen="a temporary file seen"
+        break
+      fi
+    done
     kill -s "$signal" "$pid"
     status=$(status_of shots $run 5000)
     left=$(find "$work/shots" -name '.*' -type f | wc -l)
     saved=$(find "$work/shots" -name '*.png' ! -name '.*' | wc -l)
     said=$(grep -c 'faster than they can be written' "$work/shots/stderr.$run")
+    # Seldom the pictures are written before the look finds one: then the
+    # signal comes after them, and the row holds as it would without it.
+    echo "SIG$signal: $seen before the signal"
     row "1000 s pasted, then SIG$signal" "status $((128 + $(kill -l "$signal"))), 0 temporary files, a few saved, said once" \
       "status $status, $left temporary files, $([ "$saved" -le 12 ] && echo a few || echo "$saved") saved, $([ "$said" = 1 ] && echo said once || echo "said $said times")"
     rm -f "$work/shots"/*.png
