@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "encoders/gif_writer.h"
+#include "machine/refresh.h"
 #include "tests/vgacap/capture_support.h"
 
 namespace {
@@ -41,7 +42,9 @@ TEST(GifWriter, APaletteChangeAloneIsShownAndEachFrameHoldsItsRefreshes) {
   vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
   std::string why;
   for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(writer.AddFrame({pictures[i], 16, refreshes[i], refreshes[i + 1]}, why)) << why;
+    ASSERT_TRUE(writer.AddFrame(
+        {pictures[i], 16, platform::RetraceStartNs(refreshes[i]), platform::RetraceStartNs(refreshes[i + 1])}, why))
+        << why;
   ASSERT_TRUE(writer.Finish(why)) << why;
   std::fclose(f);
 
@@ -92,7 +95,9 @@ TEST(GifWriter, BrowserTimingMergesShortPicturesAndKeepsTheTotal) {
     vgacap::GifWriter writer(f, vgacap::Aspect::kRaw, {}, vgacap::GifTiming::kBrowser);
     std::string why;
     for (int i = 0; i < 3; ++i)
-      ASSERT_TRUE(writer.AddFrame({pictures[size_t(i)], 16, c.refreshes[i], c.refreshes[i + 1]}, why)) << why;
+      ASSERT_TRUE(writer.AddFrame({pictures[size_t(i)], 16, platform::RetraceStartNs(c.refreshes[i]),
+                                      platform::RetraceStartNs(c.refreshes[i + 1])},
+                                     why)) << why;
     ASSERT_TRUE(writer.Finish(why)) << why;
     std::fclose(f);
     std::vector<std::vector<platform::Rgb8>> shown;

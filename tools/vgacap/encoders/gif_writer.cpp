@@ -124,7 +124,7 @@ bool GifWriter::AddFrame(const ShownPicture& shown, std::string& why) {
           std::to_string(next.width) + "x" + std::to_string(next.height) + "; a GIF has one size";
     return false;
   }
-  const int64_t end_cs = delay_.EndCs(shown.first_refresh, shown.end_refresh);
+  const int64_t end_cs = delay_.EndCs(shown.start_ns, shown.end_ns);
   if (timing_ == GifTiming::kExact) {
     Keep(next, shown.colors, end_cs - given_cs_);
     return true;
