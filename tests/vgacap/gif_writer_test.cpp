@@ -134,15 +134,15 @@ TEST(GifWriter, ATableWithNoSpareSlotStillLeavesUnchangedPixelsAsTheyWere) {
     return p;
   };
   const auto busy = [](int i) { return (i * 7 + i / 5) % 4; };
+  // Pixels whose colour (busy) is not 0, 1, 2 and 3 in turn.
+  constexpr int kChanged[] = {33, 60, 200, 222};
   const platform::OwnedPicture pictures[] = {
       picture(busy),
       // Four scattered pixels change, one to each colour: the frame's
       // rectangle is nearly all unchanged pixels of every colour.
       picture([&](int i) {
-        if (i == 33) return (busy(i) + 1) % 4;
-        if (i == 60) return (busy(i) + 2) % 4;
-        if (i == 200) return (busy(i) + 3) % 4;
-        if (i == 222) return (busy(i) + 1) % 4;
+        for (const int colour : {0, 1, 2, 3})
+          if (i == kChanged[colour]) return colour;
         return busy(i);
       }),
       picture([&](int i) { return busy(i) == 1 && i % 3 == 0 ? 4 : busy(i); }),  // red through its other index
