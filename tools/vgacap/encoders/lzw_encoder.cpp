@@ -49,14 +49,30 @@ int64_t LzwEncoder::Encode(std::span<const uint8_t> pixels, int min_code_size, L
   reset();
   writer.Put(clear, width);
   if (!pixels.empty()) {
+    // Up to 16 pixel values the dictionary is a plain table of every code's
+    // successors; above, a hash.
+    const bool direct = min_code_size <= 4;
+    if (direct && direct_generation_.empty()) {
+      direct_generation_.assign(size_t(kMaxCodes) * 16, 0);
+      direct_codes_.assign(size_t(kMaxCodes) * 16, 0);
+    }
     int prefix = pixels[0];
     for (size_t i = 1; i < pixels.size(); ++i) {
       const uint32_t key = (uint32_t(prefix) << 8) | pixels[i];
-      uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
-      while (generation_of_[slot] == generation_ && keys_[slot] != key) slot = (slot + 1) & (kSlots - 1);
-      if (generation_of_[slot] == generation_) {
-        prefix = codes_[slot];
-        continue;
+      uint32_t slot = 0;
+      if (direct) {
+        slot = (uint32_t(prefix) << 4) | pixels[i];
+        if (direct_generation_[slot] == generation_) {
+          prefix = direct_codes_[slot];
+          continue;
+        }
+      } else {
+        slot = (key * 2654435761u) >> (32 - kSlotBits);
+        while (generation_of_[slot] == generation_ && keys_[slot] != key) slot = (slot + 1) & (kSlots - 1);
+        if (generation_of_[slot] == generation_) {
+          prefix = codes_[slot];
+          continue;
+        }
       }
       writer.Put(prefix, width);
       if (when_full == LzwWhenFull::kClear && next >= kMaxCodes - 1) {
@@ -64,9 +80,14 @@ int64_t LzwEncoder::Encode(std::span<const uint8_t> pixels, int min_code_size, L
         writer.Put(clear, width);
         reset();
       } else if (next < kMaxCodes) {
-        generation_of_[slot] = generation_;
-        keys_[slot] = key;
-        codes_[slot] = uint16_t(next++);
+        if (direct) {
+          direct_generation_[slot] = generation_;
+          direct_codes_[slot] = uint16_t(next++);
+        } else {
+          generation_of_[slot] = generation_;
+          keys_[slot] = key;
+          codes_[slot] = uint16_t(next++);
+        }
         // The decoder learns each code one code later than it is made, so
         // it widens once the code after the one that filled a width is made.
         if (next > (1 << width) && width < 12) ++width;

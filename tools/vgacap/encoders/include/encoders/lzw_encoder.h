@@ -38,6 +38,10 @@ class LzwEncoder {
   std::vector<uint32_t> keys_ = std::vector<uint32_t>(kSlots);
   std::vector<uint16_t> codes_ = std::vector<uint16_t>(kSlots);
   std::vector<uint32_t> generation_of_ = std::vector<uint32_t>(kSlots);
+  // For up to 16 pixel values: the successor of code c by pixel p at
+  // c * 16 + p, made when first needed.
+  std::vector<uint32_t> direct_generation_;
+  std::vector<uint16_t> direct_codes_;
   uint32_t generation_ = 0;
 };
 
