@@ -148,6 +148,7 @@ TEST_F(Cuts, EveryPictureOutputHoldsThePicturesShownInTheCutTimedFromItsStart) {
 
     // The PNG frames: the same pictures.
     std::vector<uint64_t> expected_digests;
+    expected_digests.reserve(kept.size());
     for (const KeptPicture& k : kept) expected_digests.push_back(recorded.pictures[k.index].rgb_digest);
     EXPECT_EQ(PngFrameDigests(dir / "frames"), expected_digests);
 
