@@ -132,8 +132,9 @@ TEST_F(Cuts, EveryPictureOutputHoldsThePicturesShownInTheCutTimedFromItsStart) {
     // The GIF: the kept pictures in order, each delay the step of the
     // running total of the kept times, counted from the cut's first frame.
     std::vector<uint64_t> shown;
-    const auto gif = vgacap_test::DecodeGif(
-        dir / "cut.gif", [&](int, const std::vector<platform::Rgb8>& canvas) { shown.push_back(vgacap_test::RgbDigest(canvas)); });
+    const auto gif = vgacap_test::DecodeGif(dir / "cut.gif", [&](int, const std::vector<platform::Rgb8>& canvas) {
+      shown.push_back(vgacap_test::RgbDigest(canvas));
+    });
     ASSERT_TRUE(gif.ok);
     ASSERT_EQ(shown.size(), kept.size());
     int64_t total_ns = 0;

@@ -54,9 +54,11 @@ ColorTable PackedTable(const std::array<bool, 256>& used, const std::array<int, 
   std::vector<int> distinct;
   for (int i = 0; i < colors; ++i) {
     if (!used[size_t(i)]) continue;
+    const auto shares = [&](int other) {
+      return used[size_t(other)] && same_as[size_t(other)] == other && palette[size_t(other)] == palette[size_t(i)];
+    };
     int same = 0;
-    while (same < i && !(used[size_t(same)] && same_as[size_t(same)] == same && palette[size_t(same)] == palette[size_t(i)]))
-      ++same;
+    while (same < i && !shares(same)) ++same;
     same_as[size_t(i)] = same < i ? same : i;
     if (same == i) distinct.push_back(i);
     total[size_t(same_as[size_t(i)])] += uses[size_t(i)];

@@ -34,7 +34,8 @@ void PictureStream::Flush(int64_t end_refresh) {
   holding_ = false;
   ++pictures_;
   const int64_t end = std::max(end_refresh, pending_first_ + 1);
-  sink_(ShownPicture{pending_, pending_.colors, platform::RetraceStartNs(pending_first_), platform::RetraceStartNs(end)});
+  sink_(ShownPicture{pending_, pending_.colors, platform::RetraceStartNs(pending_first_),
+                     platform::RetraceStartNs(end)});
 }
 
 }  // namespace vgacap

@@ -50,7 +50,11 @@ struct NamedOutput {
 class Session {
  public:
   Session(const Options& options, std::FILE* out, std::FILE* err)
-      : options_(options), out_(out), err_(err), progress_(err, options.program), cut_{options.from_ns, options.to_ns} {}
+      : options_(options),
+        out_(out),
+        err_(err),
+        progress_(err, options.program),
+        cut_{options.from_ns, options.to_ns} {}
 
   int Run();
 
@@ -354,7 +358,8 @@ int Session::CheckCut() {
   const std::string pictures =
       "the run's pictures are shown from " + shown(*pictures_start_ns_) + " to " + shown(*pictures_end_ns_);
   if (cut_.from_ns && *cut_.from_ns >= *pictures_end_ns_) {
-    Say(err_, "--from " + SecondsText(*cut_.from_ns) + " is past the end of the run: " + pictures + "; nothing written");
+    Say(err_,
+        "--from " + SecondsText(*cut_.from_ns) + " is past the end of the run: " + pictures + "; nothing written");
     return kExitUsage;
   }
   if ((gif_ || webp_ || video_ || frames_) && pictures_in_cut_ == 0) {
