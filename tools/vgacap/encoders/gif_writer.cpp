@@ -519,8 +519,8 @@ bool GifWriter::PutCodes(GifFileType* gif, const std::vector<uint8_t>& pixels) c
   const int64_t clearing = lzw_.Encode(pixels, code_size, LzwWhenFull::kClear, &codes_);
   // A frame too short to fill the dictionary codes the same either way.
   if (clearing > 4096 * 2) {
-    const int64_t keeping = lzw_.Encode(pixels, code_size, LzwWhenFull::kKeep, nullptr);
-    if (keeping < clearing) lzw_.Encode(pixels, code_size, LzwWhenFull::kKeep, &codes_);
+    const int64_t keeping = lzw_.Encode(pixels, code_size, LzwWhenFull::kKeep, &kept_codes_);
+    if (keeping < clearing) codes_.swap(kept_codes_);
   }
   blocks_.clear();
   AppendSubBlocks(codes_, blocks_);

@@ -132,7 +132,7 @@ class GifWriter {
   int canvas_colors_ = 0;
   std::vector<uint8_t> changed_;      // per pixel of the rectangle: differs from the canvas
   mutable LzwEncoder lzw_;  // its dictionary and buffers are kept between frames
-  mutable std::vector<uint8_t> codes_, blocks_;
+  mutable std::vector<uint8_t> codes_, kept_codes_, blocks_;
   std::vector<uint8_t> opaque_, see_through_;  // a frame's GIF pixels either way, to measure
   std::vector<Frame> frames_;
   FrameDelay delay_;
