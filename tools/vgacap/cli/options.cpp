@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "cli/cut_time.h"
 #include "encoders/output_size.h"
 #include "encoders/video_format.h"
 #include "host/demo_programs.h"
@@ -41,12 +42,14 @@ std::optional<int> ParseSide(std::string_view text) {
 
 // Options whose value is checked once the line is read.
 struct Pending {
-  std::optional<std::string> aspect, size, scale, gif_timing;
+  std::optional<std::string> aspect, size, scale, gif_timing, from, to;
   std::optional<std::string>* Slot(std::string_view name) {
     if (name == "--aspect") return &aspect;
     if (name == "--size") return &size;
     if (name == "--scale") return &scale;
     if (name == "--gif-timing") return &gif_timing;
+    if (name == "--from") return &from;
+    if (name == "--to") return &to;
     return nullptr;
   }
 };
@@ -129,6 +132,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return Error("--gif-timing takes browser or exact, not '" + *timing + "'");
     }
   }
+  if (const std::string why = ReadCut(pending.from, pending.to, o.from_ns, o.to_ns); !why.empty()) return Error(why);
   if (pending.size && pending.scale) return Error("give --size or --scale, not both");
   if (const auto& size = pending.size) {
     const size_t x = Lower(*size).find('x');
@@ -156,6 +160,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   if (!o.gif && !o.webp && !o.video && !o.png_dir && !o.final_png && !o.trace) {
     return Error("no output asked for: give at least one of --gif, --webp, --video, --png-dir, --final, --trace");
   }
+  if (o.trace && (o.from_ns || o.to_ns)) {
+    return Error("--trace cannot be cut, as its lines carry no time: leave out --from and --to, or --trace");
+  }
   if (o.video && !VideoFormatFor(*o.video)) {
     return Error("--video " + Quoted(*o.video) + ": the name must end in .mp4, .webm or .mkv");
   }
@@ -181,6 +188,7 @@ std::string UsageSummary() {
   return "usage: vgacap PROGRAM [--gif FILE] [--webp FILE] [--video FILE] [--png-dir DIR]\n"
          "              [--final FILE] [--trace FILE] [--size WxH | --scale N]\n"
          "              [--aspect 4:3|raw] [--gif-timing browser|exact]\n"
+         "              [--from T] [--to T]\n"
          "              [--realtime] [--force]\n"
          "       vgacap --help | --version\n";
 }
@@ -234,15 +242,25 @@ std::string UsageText() {
          "  --gif-timing exact    every picture its own frame (delays of 1/100 s): for\n"
          "                  players that honour them, or to step through every picture.\n"
          "\n"
+         "Cuts (every picture output; not --trace, whose lines carry no time):\n"
+         "  --from T        start at T: a picture already on screen then is the first\n"
+         "                  frame, shown from T; the outputs are timed from there\n"
+         "  --to T          end at T: the last frame ends there, or where the run\n"
+         "                  ends; --final is the picture on screen at T\n"
+         "  T is the time since the program started, on the run's own clock (the\n"
+         "  opening pause included): seconds (12, 3.25) or minutes and seconds\n"
+         "  (1:02.5). --from must come before --to and before the run's end.\n"
+         "\n"
          "Other options:\n"
          "  --realtime      run on the wall clock\n"
          "  --force         replace output files that exist\n"
          "  --help, --version\n"
          "\n"
          "Exit status: 0 every output written; 1 out of memory; 2 bad command line, two\n"
-         "outputs into one file or into standard output; 3 an output cannot be written\n"
-         "where asked (checked before the run); 4 writing an output failed; 130 or 143\n"
-         "the run was interrupted; otherwise the program's own failure status.\n"
+         "outputs into one file or into standard output, a cut that holds no picture;\n"
+         "3 an output cannot be written where asked (checked before the run); 4 writing\n"
+         "an output failed; 130 or 143 the run was interrupted; otherwise the program's\n"
+         "own failure status.\n"
          "Nothing is left behind unless it is complete.\n";
 }
 

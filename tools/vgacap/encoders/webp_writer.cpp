@@ -28,8 +28,8 @@ WebpWriter::~WebpWriter() {
   if (encoder_) WebPAnimEncoderDelete(encoder_);
 }
 
-int64_t WebpWriter::TimestampMs(int64_t refresh) const {
-  const int64_t ns = platform::RetraceStartNs(refresh) - platform::RetraceStartNs(first_refresh_);
+int64_t WebpWriter::TimestampMs(int64_t time_ns) const {
+  const int64_t ns = time_ns - first_ns_;
   return (ns + 500'000) / 1'000'000;
 }
 
@@ -52,7 +52,7 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
       why = "WebP encoder could not start";
       return false;
     }
-    first_refresh_ = shown.first_refresh;
+    first_ns_ = shown.start_ns;
   }
   scaled_->Draw(picture);
 
@@ -76,11 +76,11 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   frame.height = scaled_->geometry().height;
   frame.argb = const_cast<uint32_t*>(scaled_->pixels().data());
   frame.argb_stride = frame.width;
-  if (!WebPAnimEncoderAdd(encoder_, &frame, int(TimestampMs(shown.first_refresh)), &config)) {
+  if (!WebPAnimEncoderAdd(encoder_, &frame, int(TimestampMs(shown.start_ns)), &config)) {
     why = std::string("WebP frame failed: ") + EncoderError(encoder_);
     return false;
   }
-  end_refresh_ = shown.end_refresh;
+  end_ns_ = shown.end_ns;
   ++frames_;
   return true;
 }
@@ -91,7 +91,7 @@ bool WebpWriter::Finish(std::string& why) {
     return false;
   }
   // The end of the last picture, which sets its duration.
-  if (!WebPAnimEncoderAdd(encoder_, nullptr, int(TimestampMs(end_refresh_)), nullptr)) {
+  if (!WebPAnimEncoderAdd(encoder_, nullptr, int(TimestampMs(end_ns_)), nullptr)) {
     why = std::string("WebP end failed: ") + EncoderError(encoder_);
     return false;
   }
