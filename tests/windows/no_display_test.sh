@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine with the display switched off on purpose
+# (VGADEMOS_DISPLAY=none): the failure path as on Linux, to the byte.
+# wavemesh waits out its 3 s pause, then prints its two lines, each ended
+# with CR LF (once: standard output is binary), on standard output and
+# nothing on standard error, and exits 1; bobtrail prints one line on
+# standard error, nothing on standard output, and exits 1.
+#
+# Usage: no_display_test.sh WAVEMESH.exe BOBTRAIL.exe
+set -u
+wavemesh=$1
+bobtrail=$2
+wine_run=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-run
+. "$(dirname "$0")/../support/program_test.sh"
+
+printf 'Graphics error: Graphics hardware not detected\r\nProgram aborted.\r\n' >"$work/wavemesh.out"
+: >"$work/wavemesh.err"
+: >"$work/bobtrail.out"
+printf 'bobtrail: cannot start the graphics display: VGADEMOS_DISPLAY=none\n' >"$work/bobtrail.err"
+
+for name in wavemesh bobtrail; do
+  exe=${!name}
+  start=$(now_ms)
+  VGADEMOS_DISPLAY=none "$wine_run" "$exe" >"$work/out" 2>"$work/err" </dev/null
+  status=$?
+  end=$(now_ms)
+  echo "$name: status $status after $((end - start)) ms"
+  [ "$status" -eq 1 ] || fail "$name: exit status $status, expected 1"
+  for stream in out err; do
+    cmp -s "$work/$name.$stream" "$work/$stream" || {
+      fail "$name: standard $stream differs from the bytes the Linux program writes"
+      od -c "$work/$stream" | head -8
+    }
+  done
+done
+finish
