@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine with the display switched off on purpose
-# (VGADEMOS_DISPLAY=none): the failure path as on Linux, to the byte.
+# (VGADEMOS_DISPLAY=none), and wavemesh with no desktop at all: the failure
+# path as on Linux, to the byte.
 # wavemesh waits out its 3 s pause, then prints its two lines, each ended
 # with CR LF (once: standard output is binary), on standard output and
 # nothing on standard error, and exits 1; bobtrail prints one line on
@@ -33,4 +34,12 @@ for name in wavemesh bobtrail; do
     }
   done
 done
+# With no desktop at all (no X server for Wine), wavemesh's window cannot be
+# made: the same failure path, the same bytes.
+env -u DISPLAY -u WAYLAND_DISPLAY "$wine_run" "$wavemesh" >"$work/out" 2>"$work/err" </dev/null
+status=$?
+echo "wavemesh with no desktop: status $status"
+[ "$status" -eq 1 ] || fail "wavemesh with no desktop: exit status $status, expected 1"
+cmp -s "$work/wavemesh.out" "$work/out" || fail "wavemesh with no desktop: standard output differs"
+[ ! -s "$work/err" ] || fail "wavemesh with no desktop: standard error is not empty"
 finish
