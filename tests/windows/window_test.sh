@@ -27,6 +27,8 @@ wine_run=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-run
 . "$(dirname "$0")/../support/program_test.sh"
 in_own_x_server "$@"
 
+# This test's Wine server ends with it (the tests run one at a time).
+on_exit "WINEDEBUG=-all wineserver -k 2>/dev/null"
 openbox --config-file /dev/null >/dev/null 2>&1 &
 on_exit "kill $! 2>/dev/null"
 for _ in $(seq 100); do
