@@ -5,7 +5,8 @@
 # wavemesh waits out its 3 s pause, then prints its two lines, each ended
 # with CR LF (once: standard output is binary), on standard output and
 # nothing on standard error, and exits 1; bobtrail prints one line on
-# standard error, nothing on standard output, and exits 1.
+# standard error, nothing on standard output, and exits 1. Ctrl+C in the
+# pause ends wavemesh at once with 130.
 #
 # Usage: no_display_test.sh WAVEMESH.exe BOBTRAIL.exe
 set -u
@@ -42,4 +43,19 @@ echo "wavemesh with no desktop: status $status"
 [ "$status" -eq 1 ] || fail "wavemesh with no desktop: exit status $status, expected 1"
 cmp -s "$work/wavemesh.out" "$work/out" || fail "wavemesh with no desktop: standard output differs"
 [ ! -s "$work/err" ] || fail "wavemesh with no desktop: standard error is not empty"
+# Ctrl+C one second into the pause (Wine hands SIGINT to the program as the
+# console's CTRL_C_EVENT): the sleep wakes at once and the run ends with 130,
+# having printed nothing.
+VGADEMOS_DISPLAY=none "$wine_run" "$wavemesh" >"$work/out" 2>"$work/err" </dev/null &
+pid=$!
+sleep 1
+kill -INT "$pid"
+pressed=$(now_ms)
+wait "$pid"
+status=$?
+end=$(now_ms)
+echo "wavemesh, Ctrl+C in the pause: status $status, $((end - pressed)) ms after it"
+[ "$status" -eq 130 ] || fail "Ctrl+C in the pause: exit status $status, expected 130"
+[ $((end - pressed)) -lt 1000 ] || fail "Ctrl+C in the pause: the run went on for $((end - pressed)) ms"
+[ ! -s "$work/out" ] || fail "Ctrl+C in the pause: something was printed on standard output"
 finish
