@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "displays/scaling/four_three.h"
-#include "displays/scaling/sharp_scale.h"
+#include "scaling/four_three.h"
+#include "scaling/sharp_scale.h"
 #include "displays/win32/win32_keys.h"
 #include "displays/win32/win32_overlay.h"
 #include "displays/win32/win32_screenshot.h"

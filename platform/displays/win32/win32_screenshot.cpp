@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "displays/canvas/indexed_png.h"
+#include "png/indexed_png.h"
 #include "displays/win32/win32_overlay.h"
 
 namespace platform {

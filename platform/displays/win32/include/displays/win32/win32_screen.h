@@ -2,7 +2,7 @@
 // (machine/screen.h) that every run of a program is shown on.
 //
 // The picture keeps its 4:3 shape, letterboxed in a resizable window, and
-// is scaled sharply on the CPU (displays/scaling/sharp_scale.h) into a DIB
+// is scaled sharply on the CPU (scaling/sharp_scale.h) into a DIB
 // the size of the window: only what changed is drawn and copied to the
 // window. f, F11 and Alt+Enter make it fill its monitor without borders;
 // the player's keys are the one key map's; the on-screen display (status

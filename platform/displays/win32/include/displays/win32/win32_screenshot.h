@@ -1,6 +1,6 @@
 // The window's screenshots on Windows: the picture on screen (never the
-// on-screen display) saved as an indexed PNG, by the encoder that needs no
-// library (displays/canvas/indexed_png.h).
+// on-screen display) saved as an indexed PNG, by the stored-block encoder
+// that needs no library (png/indexed_png.h).
 //
 // As on Linux: files are named PROGRAM-YYYYMMDD-HHMMSS-N.png, N counting
 // the run's screenshots from 1, in %VGADEMOS_SCREENSHOT_DIR% when it is set
