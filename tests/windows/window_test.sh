@@ -14,6 +14,11 @@
 #   window_test.sh PROGRAM.exe RUN_LENGTH.exe keys
 #       f makes the window cover the monitor without borders, f again gives
 #       the window back its place; Esc then ends the run at once with 130.
+#   window_test.sh PROGRAM.exe RUN_LENGTH.exe screenshot
+#       F12 and s mid-run save two PNGs into VGADEMOS_SCREENSHOT_DIR, named
+#       PROGRAM-YYYYMMDD-HHMMSS-N.png: the machine's own 640 x 350 picture,
+#       without the on-screen display that the keys brought up, each said on
+#       standard error; no temporary file left.
 #   window_test.sh PROGRAM.exe RUN_LENGTH.exe close
 #       Closing the window ends the run at once with 130.
 #
@@ -177,6 +182,43 @@ keys)
   echo "exit status $status, $((end_ms - pressed_ms)) ms after Esc"
   [ "$status" -eq 130 ] || fail "Esc: exit status $status, expected 130"
   [ $((end_ms - pressed_ms)) -lt 2000 ] || fail "Esc: the run went on for $((end_ms - pressed_ms)) ms"
+  ;;
+screenshot)
+  shots="$work/shots"
+  mkdir -p "$shots"
+  export VGADEMOS_SCREENSHOT_DIR
+  VGADEMOS_SCREENSHOT_DIR=$(WINEDEBUG=-all winepath -w "$shots" 2>/dev/null)
+  start || finish
+  sleep 4  # into the animation
+  xdotool key F12
+  sleep 0.3
+  xdotool key s
+  for _ in $(seq 60); do
+    [ "$(find "$shots" -name 'wavemesh-*.png' | wc -l)" -ge 2 ] && break
+    sleep 0.05
+  done
+  xdotool key Escape
+  wait_end
+  mapfile -t files < <(find "$shots" -name 'wavemesh-*.png' | sort)
+  echo "screenshots: ${files[*]##*/}"
+  [ "${#files[@]}" -eq 2 ] || fail "${#files[@]} screenshots, expected 2"
+  [ "$(find "$shots" -name '.*' | wc -l)" -eq 0 ] || fail "a temporary file was left behind"
+  # N counts the run's screenshots: 1, then 2, whatever the second.
+  numbers=$(printf '%s\n' "${files[@]##*/}" | sed -nE 's/^wavemesh-[0-9]{8}-[0-9]{6}-([0-9]+)\.png$/\1/p' | sort | tr '\n' ' ')
+  [ "$numbers" = "1 2 " ] || fail "the screenshots are numbered '$numbers', not 1 and 2"
+  for file in "${files[@]}"; do
+    # The machine's picture, at its own size, with none of the overlay's
+    # greys: black and light green only.
+    size=$(identify -format '%wx%h' "$file" 2>/dev/null)
+    [ "$size" = 640x350 ] || fail "${file##*/} is $size, not the 640 x 350 picture"
+    others=$(convert "$file" -format %c histogram:info:- |
+      sed -E 's/^ *([0-9]+): *\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3 \4/' |
+      awk '!(($2 == 0 && $3 == 0 && $4 == 0) || ($2 == 85 && $3 == 255 && $4 == 85)) { n += $1 } END { print n + 0 }')
+    [ "$others" -eq 0 ] || fail "${file##*/}: $others pixels neither black nor light green"
+  done
+  [ "$(grep -c "^wavemesh: screenshot saved to '" "$work/err")" -eq 2 ] || fail "not one line on standard error per screenshot"
+  [ "$status" -eq 130 ] || fail "Esc: exit status $status, expected 130"
+  : >"$work/err"
   ;;
 close)
   start || finish

@@ -1,6 +1,9 @@
 #include "displays/win32/win32_screenshot.h"
 
 #include <windows.h>
+// After windows.h:
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,15 +46,23 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
-// The folder, as Windows wants it, and ending in a separator.
+// The folder, ending in a separator: %VGADEMOS_SCREENSHOT_DIR%, else the
+// person's Pictures folder, else their profile folder. Empty when there is
+// none of these.
 std::wstring Folder() {
   std::wstring folder;
   if (const wchar_t* dir = _wgetenv(L"VGADEMOS_SCREENSHOT_DIR"); dir && *dir) {
     folder = dir;
   } else {
-    folder = L".";
+    wchar_t* pictures = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &pictures)) && pictures)
+      folder = pictures;
+    CoTaskMemFree(pictures);
+    if (folder.empty()) {
+      if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && *profile) folder = profile;
+    }
   }
-  if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
   return folder;
 }
 
@@ -68,6 +79,10 @@ void Win32Screenshots::Save(const Picture& picture) {
   const std::string prefix = program_name_ + ": ";
   const std::vector<uint8_t> png = EncodeIndexedPng(picture);
   const std::wstring folder = Folder();
+  if (folder.empty()) {
+    Report(prefix + "cannot save a screenshot: no Pictures folder, no profile folder and no VGADEMOS_SCREENSHOT_DIR");
+    return;
+  }
   SYSTEMTIME now;
   GetLocalTime(&now);
 

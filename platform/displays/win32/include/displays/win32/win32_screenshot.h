@@ -3,8 +3,9 @@
 // that needs no library (png/indexed_png.h).
 //
 // As on Linux: files are named PROGRAM-YYYYMMDD-HHMMSS-N.png, N counting
-// the run's screenshots from 1, in %VGADEMOS_SCREENSHOT_DIR% when it is set
-// and the current folder otherwise; a file that exists is never replaced
+// the run's screenshots from 1, in %VGADEMOS_SCREENSHOT_DIR% when it is set,
+// else in the person's Pictures folder (else their profile folder, never
+// the current folder); a file that exists is never replaced
 // (the picture goes to a hidden temporary file in the same folder, moved to
 // its name only if that name is free, else to the next N); each save ends
 // in one line on standard error. A picture is about 100 KB, written at
