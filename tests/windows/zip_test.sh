@@ -33,7 +33,7 @@ for exe in wavemesh bobtrail; do
   echo "$exe.exe imports: $imports"
   for dll in $imports; do
     case "$dll" in
-      kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll) ;;
+      kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | shell32.dll | ole32.dll) ;;
       *) fail "$exe.exe needs $dll, which Windows does not have" ;;
     esac
   done
