@@ -13,7 +13,8 @@
 #       printed.
 #   window_test.sh PROGRAM.exe RUN_LENGTH.exe keys
 #       f makes the window cover the monitor without borders, f again gives
-#       the window back its place; Esc then ends the run at once with 130.
+#       the window back its place; Space pauses and resumes (the title says
+#       so); Esc then ends the run at once with 130.
 #   window_test.sh PROGRAM.exe RUN_LENGTH.exe screenshot
 #       F12 and s mid-run save two PNGs into VGADEMOS_SCREENSHOT_DIR, named
 #       PROGRAM-YYYYMMDD-HHMMSS-N.png: the machine's own 640 x 350 picture,
@@ -176,6 +177,17 @@ keys)
   back=$(wait_geometry "$before")
   echo "after f again: $back"
   [ "$back" = "$before" ] || fail "f again: the window is at $back, not back at $before"
+  # Space (a character, by WM_CHAR) pauses and resumes: the title says so.
+  for want in "$name (paused)" "$name"; do
+    xdotool key space
+    for _ in $(seq 40); do
+      title=$(xdotool getwindowname "$wid" 2>/dev/null)
+      [ "$title" = "$want" ] && break
+      sleep 0.05
+    done
+    echo "after Space: '$title'"
+    [ "$title" = "$want" ] || fail "Space: the title is '$title', not '$want'"
+  done
   xdotool key Escape
   pressed_ms=$(now_ms)
   wait_end
