@@ -10,6 +10,9 @@
 #ifdef VGADEMOS_DISPLAY_TERMINAL
 #include "displays/terminal/terminal_display.h"
 #endif
+#ifdef VGADEMOS_DISPLAY_WIN32
+#include "displays/win32/win32_screen.h"
+#endif
 
 namespace platform {
 
@@ -20,6 +23,10 @@ std::span<const HostDisplay> CompiledDisplays() {
 #endif
 #ifdef VGADEMOS_DISPLAY_TERMINAL
       {"terminal", OpenTerminalDisplay},
+#endif
+#ifdef VGADEMOS_DISPLAY_WIN32
+      // Windows' own window: VGADEMOS_DISPLAY=window picks it, as on Linux.
+      {"window", OpenWin32Display, nullptr, OpenWin32Screen},
 #endif
   };
   return table;

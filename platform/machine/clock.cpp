@@ -1,11 +1,8 @@
 #include "machine/clock.h"
 
-#include <sched.h>
-#include <sys/prctl.h>
-#include <time.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "system_time.h"
 
 namespace platform {
 namespace {
@@ -31,17 +28,10 @@ constexpr double kCoveredShare = 0.5;
 constexpr int kCalibrationSleeps = 12;
 constexpr int64_t kCalibrationSleepNs = 100'000;
 
-int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
 }  // namespace
 
-RealClock::RealClock() : origin_ns_(MonotonicNs()), margin_ns_(kMaxMarginNs) {
-  // The default 50 us timer slack would be added to every wake-up.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+RealClock::RealClock() : origin_ns_(system_time::MonotonicNs()), margin_ns_(kMaxMarginNs) {
+  system_time::PrepareSleeps();
 }
 
 void RealClock::Calibrate(int64_t deadline_ns) {
@@ -56,15 +46,9 @@ void RealClock::Calibrate(int64_t deadline_ns) {
   }
 }
 
-int64_t RealClock::NowNs() { return MonotonicNs() - origin_ns_; }
+int64_t RealClock::NowNs() { return system_time::MonotonicNs() - origin_ns_; }
 
-bool RealClock::SleepTo(int64_t until_ns) {
-  const int64_t absolute = origin_ns_ + until_ns;
-  timespec ts{};
-  ts.tv_sec = absolute / 1'000'000'000;
-  ts.tv_nsec = absolute % 1'000'000'000;
-  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != EINTR;
-}
+bool RealClock::SleepTo(int64_t until_ns) { return system_time::SleepUntil(origin_ns_ + until_ns); }
 
 void RealClock::RecordWakeLatency(int64_t latency_ns) {
   latencies_[latency_count_ % kLatencySamples] = std::max<int64_t>(latency_ns, 0);

@@ -1,8 +1,9 @@
 // Monotonic time and waiting.
 //
-// One interface, two clocks. The real clock reads CLOCK_MONOTONIC and sleeps;
-// the virtual clock only moves forward when somebody waits on it, so a whole
-// run takes as long as the drawing does and comes out the same every time.
+// One interface, two clocks. The real clock reads the system's monotonic
+// clock and sleeps; the virtual clock only moves forward when somebody
+// waits on it, so a whole run takes as long as the drawing does and comes
+// out the same every time.
 // Times are nanoseconds since the clock was made.
 #pragma once
 

@@ -1,0 +1,7 @@
+#include "host/process_setup.h"
+
+namespace platform {
+
+void PrepareProcess() {}
+
+}  // namespace platform
