@@ -77,7 +77,7 @@ start() {
   sleep 0.2
 }
 # Waits for the run to end; sets $status and $end_ms.
-finish() {
+wait_end() {
   wait "$pid"
   status=$?
   end_ms=$(now_ms)
@@ -115,7 +115,7 @@ fullscreen)
     echo "$keys again: $now"
     [ "$now" = "$before" ] || fail "$keys again: the window is at '$now', was '$before'"
     xdotool key Escape
-    finish
+    wait_end
   done
   start VGADEMOS_FULLSCREEN=1 && {
     now=$(wait_geometry "$full")
@@ -125,7 +125,7 @@ fullscreen)
     now=$(geometry)
     [ "$now" != "$full" ] || fail "F11 in a run started in fullscreen: still covering the screen"
     kill -TERM "$pid"
-    finish
+    wait_end
   }
   ;;
 stop)
@@ -133,7 +133,7 @@ stop)
     start || break
     xdotool key "$keys"
     pressed=$(now_ms)
-    finish
+    wait_end
     echo "$keys: status $status, $((end_ms - pressed)) ms after the key"
     [ "$status" -eq 130 ] || fail "$keys: exit status $status, expected 130"
     [ $((end_ms - pressed)) -lt "$at_once_ms" ] || fail "$keys: the run went on for $((end_ms - pressed)) ms"
@@ -141,7 +141,7 @@ stop)
   ;;
 pause)
   start && {
-    finish
+    wait_end
     plain=$((end_ms - $(shown_ms)))
     echo "a run without a pause: $((end_ms - start_ms)) ms, status $status, $plain ms of it after the window appeared"
   }
@@ -157,7 +157,7 @@ pause)
     sleep $(awk -v t="$paused_at" -v n="$(now_ms)" 'BEGIN { print (2000 - (n - t)) / 1000 }')
     xdotool key space
     resumed_at=$(now_ms)
-    finish
+    wait_end
     pause=$((resumed_at - paused_at))
     wall=$((end_ms - $(shown_ms)))
     cpu=$((cpu_after - cpu_before))
@@ -182,7 +182,7 @@ pause)
     TERM) kill -TERM "$pid"; expected=143 ;;
     esac
     asked=$(now_ms)
-    finish
+    wait_end
     echo "$way while paused: status $status after $((end_ms - asked)) ms"
     [ "$status" -eq "$expected" ] || fail "$way while paused: exit status $status, expected $expected"
     [ $((end_ms - asked)) -lt "$at_once_ms" ] || fail "$way while paused: the run went on for $((end_ms - asked)) ms"
@@ -205,7 +205,7 @@ screenshot)
     echo "first screenshot on disk $(($(now_ms) - pressed)) ms after F12"
     sleep 0.2
     xdotool key F12
-    finish
+    wait_end
     echo "status $status; standard error:"
     cat "$work/err"
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
@@ -232,7 +232,7 @@ screenshot)
   echo file >"$work/not-a-folder"
   start VGADEMOS_SCREENSHOT_DIR="$work/not-a-folder" && {
     xdotool key F12
-    finish
+    wait_end
     echo "unwritable folder: status $status; standard error: $(program_err)"
     [ "$status" -eq 0 ] || fail "unwritable folder: exit status $status, expected 0"
     [ "$(program_err | wc -l)" -eq 1 ] || fail "unwritable folder: expected one line on standard error"
