@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/display_select.h"
+#include "host/standard_streams.h"
 #include "machine/clock.h"
 #include "machine/interrupt.h"
 #include "machine/paced_clock.h"
@@ -49,6 +50,7 @@ int Run(const std::string& name, ProgramEntry entry) {
 }  // namespace
 
 int RunProgram(const std::string& name, ProgramEntry entry) {
+  OccupyClosedStandardStreams();
   InstallInterruptHandlers();
   int status;
   try {
