@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/display_select.h"
+#include "host/end_watchdog.h"
 #include "host/standard_streams.h"
 #include "machine/clock.h"
 #include "machine/interrupt.h"
@@ -52,6 +53,7 @@ int Run(const std::string& name, ProgramEntry entry) {
 int RunProgram(const std::string& name, ProgramEntry entry) {
   OccupyClosedStandardStreams();
   InstallInterruptHandlers();
+  StartEndWatchdog();
   int status;
   try {
     status = Run(name, entry);
