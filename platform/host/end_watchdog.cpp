@@ -1,9 +1,11 @@
 #include "host/end_watchdog.h"
 
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <thread>
+#include <cstddef>
+#include <cstdint>
 
 #include "machine/interrupt.h"
 
@@ -21,7 +23,11 @@ int64_t NowNs() {
   return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
-[[noreturn]] void Watch() {
+// The watch's stack: it calls little. A thread's default stack (8 MB of
+// address space) would count against a run whose address space is capped.
+constexpr size_t kStackBytes = 64 * 1024;
+
+void* Watch(void*) {
   // The signals stay the program's thread's: they wake its waits.
   BlockRunSignalsOnThisThread();
   int64_t asked_at_ns = -1;
@@ -44,7 +50,14 @@ void StartEndWatchdog() {
   static bool started = false;
   if (started) return;
   started = true;
-  std::thread(Watch).detach();
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return;
+  ::pthread_attr_setstacksize(&attributes, kStackBytes);
+  ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  // Without the thread (no memory for it) a stuck run waits as before.
+  if (::pthread_create(&thread, &attributes, Watch, nullptr) != 0) started = false;
+  ::pthread_attr_destroy(&attributes);
 }
 
 }  // namespace platform

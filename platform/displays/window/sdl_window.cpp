@@ -1,8 +1,10 @@
 #include "displays/window/sdl_window.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -41,6 +43,25 @@ constexpr Uint64 kPointerHideMs = 1500;
 
 // The on-screen display stays this long after each command.
 constexpr Uint64 kStatusShownMs = 1500;
+
+// With VGADEMOS_SCREEN_LOG=1 the window notes on standard error each
+// command, picture and black it shows, with the monotonic clock's time in
+// milliseconds: for tests and figures that need to know which retrace is
+// on screen, and how soon after a key it came.
+bool ScreenLogWanted() {
+  static const bool wanted = [] {
+    const char* value = std::getenv("VGADEMOS_SCREEN_LOG");
+    return value && std::string_view(value) == "1";
+  }();
+  return wanted;
+}
+
+void ScreenLog(const char* what, long long number) {
+  if (!ScreenLogWanted()) return;
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  std::fprintf(stderr, "screen: %s %lld at %.3f ms\n", what, number, double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6);
+}
 
 // The picture's 4:3 rectangle, centred in the output.
 SDL_Rect Letterbox(int out_w, int out_h) {
@@ -116,6 +137,7 @@ class SdlScreen final : public Screen {
   }
 
   void ShowBlack() override {
+    ScreenLog("black", 0);
     if (!has_picture_) return;
     has_picture_ = false;
     Render(true);
@@ -155,8 +177,8 @@ class SdlScreen final : public Screen {
     RefreshOverlay();
   }
 
-  // A picture from the machine.
-  void Present(const Picture& picture) {
+  // A picture from the machine, scanned out at retrace `refresh`.
+  void Present(const Picture& picture, int64_t refresh) {
     if (picture.width != picture_w_ || picture.height != picture_h_) return;
     colors_in_mode_ = picture.colors;
     if (picture.palette != palette_) {
@@ -167,6 +189,7 @@ class SdlScreen final : public Screen {
     has_picture_ = true;
     last_picture_.assign(picture.pixels.begin(), picture.pixels.end());
     Render(false);
+    ScreenLog("present", refresh);
   }
 
  private:
@@ -175,7 +198,7 @@ class SdlScreen final : public Screen {
   class PictureDisplay final : public Display {
    public:
     explicit PictureDisplay(SdlScreen& screen) : screen_(screen) {}
-    void Present(const Picture& picture, int64_t /*refresh*/) override { screen_.Present(picture); }
+    void Present(const Picture& picture, int64_t refresh) override { screen_.Present(picture, refresh); }
 
    private:
     SdlScreen& screen_;
@@ -247,6 +270,7 @@ class SdlScreen final : public Screen {
       case KeyAction::Kind::kNone:
         return;
       case KeyAction::Kind::kPlayer:
+        ScreenLog("command", static_cast<long long>(action.command.kind));
         pending_.push_back(action.command);
         status_until_ms_ = Sdl().GetTicks64() + kStatusShownMs;
         return;
