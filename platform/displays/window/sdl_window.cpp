@@ -44,6 +44,11 @@ constexpr Uint64 kPointerHideMs = 1500;
 // The on-screen display stays this long after each command.
 constexpr Uint64 kStatusShownMs = 1500;
 
+// A running position is drawn again at most this often: nobody reads
+// hundredths changing at 70 Hz, and each drawing costs the process and the
+// window system a little. Anything else the display shows changes at once.
+constexpr Uint64 kRunningPositionMs = 100;
+
 // With VGADEMOS_SCREEN_LOG=1 the window notes on standard error each
 // command, picture and black it shows, with the monotonic clock's time in
 // milliseconds: for tests and figures that need to know which retrace is
@@ -379,8 +384,19 @@ class SdlScreen final : public Screen {
     drawn_look_ = {};
   }
 
+  // True when the status differs from what is drawn only in a position
+  // that runs on (the line's numbers and the bar): playing, not paused.
+  bool OnlyPositionMoved() const {
+    return !status_.paused && !drawn_status_.paused && drawn_status_.speed_log2 == status_.speed_log2 &&
+           drawn_status_.loop == status_.loop && drawn_status_.position_ns <= status_.position_ns;
+  }
+
   void DrawOverlay(const Canvas& canvas, const OverlayLook& look) {
     const int scale = OverlayScale(canvas.pixels.height);
+    if (look.status) {
+      drawn_status_ = status_;
+      status_drawn_ms_ = Sdl().GetTicks64();
+    }
     if (look.status) {
       const OverlayRect band = StatusBandRect(canvas.pixels.width, canvas.pixels.height, scale);
       status_area_.Save(canvas.pixels, band);
@@ -405,6 +421,10 @@ class SdlScreen final : public Screen {
     if (!canvas) return;
     const OverlayLook look = WantedLook(*canvas);
     if (look == drawn_look_) return;
+    const Uint64 now = Sdl().GetTicks64();
+    if (look.status && drawn_look_.status && look.help == drawn_look_.help && OnlyPositionMoved() &&
+        now - status_drawn_ms_ < kRunningPositionMs)
+      return;
     if (SDL_MUSTLOCK(surface) && Sdl().LockSurface(surface) != 0) return;
     changed_.clear();
     TakeOverlayAway(*canvas);
@@ -534,6 +554,8 @@ class SdlScreen final : public Screen {
   Uint64 status_until_ms_ = 0;
   bool help_shown_ = false;
   OverlayLook drawn_look_;
+  PlayerStatus drawn_status_{};  // the status the band shows
+  Uint64 status_drawn_ms_ = 0;
   SavedArea status_area_, help_area_;
   std::vector<PlayerCommand> pending_;
   Uint64 last_pump_ms_ = 0;
