@@ -9,7 +9,7 @@
 # The window notes each command and each picture it shows with the time
 # (VGADEMOS_SCREEN_LOG=1); a key's latency is from the window taking the
 # key to the picture being in the window (the X server's delivery of the
-# key comes before). Needs xvfb-run, openbox and xdotool.
+# key comes before). Needs xvfb-run, openbox, xdotool and GNU time.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,32 +63,28 @@ for name in wavemesh bobtrail; do
   kill -TERM "$pid"
   wait "$pid" || true
 
-  # 8 x from the start: the run's wall length and pictures a second.
+  # 8 x from the start: the pace between the pictures shown (retraces of
+  # the program's time per wall second) and the pictures a second.
   case "$name" in wavemesh) ideal=7.2947 ;; bobtrail) ideal=15.00 ;; esac
   start "$name"
   xdotool key bracketright bracketright bracketright
-  t0=$(date +%s%N)
   wait "$pid" || true
-  t1=$(date +%s%N)
-  awk -v t0="$t0" -v t1="$t1" -v ideal="$ideal" -v name="$name" '
-    $2 == "present" { n++; if (first == "") first = $5; last = $5 }
+  awk -v name="$name" '
+    $2 == "command" { n_commands++ }
+    $2 == "present" && n_commands >= 3 { if (n == 0) { r0 = $3; t0 = $5 } n++; r1 = $3; t1 = $5 }
     END {
-      wall = (t1 - t0) / 1e9
-      printf "| %s: 8 x, whole run | %.3f s (ideal / 8), <= 70 pictures a second | %.3f s from the keys, %d pictures, %.1f a second |\n",
-        name, ideal / 8, wall, n, n / ((last - first) / 1000)
+      s = (t1 - t0) / 1000; period = 14368000000 / 1007 / 1e9
+      printf "| %s: 8 x | pace 8 x, <= 70.086 pictures a second | pace %.3f x over %d pictures, %.1f pictures a second |\n",
+        name, (r1 - r0) * period / s, n, (n - 1) / s
     }' "$work/err"
 
-  # 1 x, whole run: wall and CPU.
-  start "$name"
-  t0=$(date +%s%N)
-  while kill -0 "$pid" 2>/dev/null; do
-    cpu=$(cpu_s)
-    sleep 0.05
-  done
-  wait "$pid" || true
-  t1=$(date +%s%N)
-  first=$(awk '$2 == "present" { print $5; exit }' "$work/err")
-  lastp=$(awk '$2 == "present" { t = $5 } END { print t }' "$work/err")
-  row "$name: 1 x, whole run" "wall within 0.2 % of $ideal s" \
-    "$(awk -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.3f s", (t1 - t0) / 1e9 }') from the window's appearance (process start to exit), first to last picture $(awk -v a="$first" -v b="$lastp" 'BEGIN { printf "%.3f s", (b - a) / 1000 }'), CPU ${cpu} s (sampled to the last 50 ms)"
+  # 1 x, whole run: the process's wall and CPU, and within the run, the
+  # window's opening to its last picture against the retrace it shows.
+  : >"$work/err"
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$build/$name/$name" >/dev/null 2>"$work/err" </dev/null
+  read -r wall user sys <"$work/time"
+  paced=$(awk '$2 == "open" { t0 = $5 } $2 == "present" { r = $3; t = $5 }
+    END { ideal = r * 14368000000 / 1007 / 1e9; printf "%.4f s for %.4f s (%+.2f %%)", (t - t0) / 1000, ideal, ((t - t0) / 1000 / ideal - 1) * 100 }' "$work/err")
+  row "$name: 1 x, whole run" "wall within 0.2 % of $ideal s; CPU within 10 % of before" \
+    "process $wall s wall, $user + $sys s CPU; window open to last picture $paced"
 done

@@ -128,6 +128,7 @@ class SdlScreen final : public Screen {
     // the first picture late for its retrace.
     if (!Sdl().GetWindowSurface(window_)) return Failed(why);
     Render(true);
+    ScreenLog("open", 0);
     return true;
   }
 
