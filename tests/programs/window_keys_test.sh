@@ -5,10 +5,10 @@
 # focused window, as a keyboard's do.
 #
 #   window_keys_test.sh WAVEMESH fullscreen
-#       F11 and Alt+Enter make the window cover the screen, and pressed again
+#       F11, Alt+Enter and f make the window cover the screen, and pressed again
 #       give back its size and place; VGADEMOS_FULLSCREEN=1 starts it so.
 #   window_keys_test.sh WAVEMESH stop
-#       Esc, Ctrl+C and Ctrl+Q each end a run with status 130, at once.
+#       Esc, q, Ctrl+C and Ctrl+Q each end a run with status 130, at once.
 #   window_keys_test.sh WAVEMESH pause
 #       Pause in graphics mode: the title says "paused", the process spends
 #       next to no CPU, and the window (the picture and the on-screen
@@ -17,7 +17,7 @@
 #       display), and the run ends with status 0. Esc, closing the window
 #       and SIGTERM while paused end the run with 130, 130 and 143.
 #   window_keys_test.sh WAVEMESH screenshot
-#       F12 twice: two new PNGs named wavemesh-YYYYMMDD-HHMMSS-N.png with
+#       F12, then s: two new PNGs named wavemesh-YYYYMMDD-HHMMSS-N.png with
 #       the demo's colours (black and light green), each announced on
 #       standard error, an existing file of the same name left alone; an
 #       unwritable folder: one line on standard error, and the run goes on
@@ -102,7 +102,7 @@ cpu_us() { cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END
 case "$check" in
 fullscreen)
   full="0 0 1280 1024"
-  for keys in F11 alt+Return; do
+  for keys in F11 alt+Return f; do
     start || break
     before=$(geometry)
     xdotool key "$keys"
@@ -128,7 +128,7 @@ fullscreen)
   }
   ;;
 stop)
-  for keys in Escape ctrl+c ctrl+q; do
+  for keys in Escape q ctrl+c ctrl+q; do
     start || break
     xdotool key "$keys"
     pressed=$(now_ms)
@@ -205,7 +205,7 @@ screenshot)
     done
     echo "first screenshot on disk $(($(now_ms) - pressed)) ms after F12"
     sleep 0.2
-    xdotool key F12
+    xdotool key s
     wait_end
     echo "status $status; standard error:"
     cat "$work/err"
