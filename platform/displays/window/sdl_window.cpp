@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "displays/overlay/player_overlay.h"
-#include "displays/scaling/four_three.h"
-#include "displays/scaling/sharp_scale.h"
-#include "displays/screenshot/screenshot.h"
 #include "displays/window/x11_probe.h"
+#include "scaling/four_three.h"
+#include "scaling/sharp_scale.h"
+#include "screenshot/screenshot.h"
 #include "machine/interrupt.h"
 #include "sdl_keys.h"
 #include "sdl_library.h"
