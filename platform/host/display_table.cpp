@@ -19,7 +19,7 @@ namespace platform {
 std::span<const HostDisplay> CompiledDisplays() {
   static const std::vector<HostDisplay> table = {
 #ifdef VGADEMOS_DISPLAY_WINDOW
-      {"window", OpenSdlWindow, PrepareSdlWindow},
+      {"window", OpenSdlWindow, PrepareSdlWindow, OpenSdlScreen},
 #endif
 #ifdef VGADEMOS_DISPLAY_TERMINAL
       {"terminal", OpenTerminalDisplay},

@@ -34,4 +34,6 @@ void PrepareProcess() {
   BecomeDpiAware();
 }
 
+void WatchTheEnd() {}
+
 }  // namespace platform

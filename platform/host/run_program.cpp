@@ -52,6 +52,7 @@ int Run(const std::string& name, ProgramEntry entry) {
 int RunProgram(const std::string& name, ProgramEntry entry) {
   PrepareProcess();
   InstallInterruptHandlers();
+  WatchTheEnd();
   int status;
   try {
     status = Run(name, entry);

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
@@ -9,8 +10,13 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t g_pending_signal = 0;
+std::atomic<int> g_end_requested_by{0};
+std::atomic<void (*)()> g_emergency_restore{nullptr};
 
-extern "C" void RecordSignal(int signal_number) { g_pending_signal = signal_number; }
+extern "C" void RecordSignal(int signal_number) {
+  g_pending_signal = signal_number;
+  g_end_requested_by.store(signal_number);
+}
 
 }  // namespace
 
@@ -34,6 +40,17 @@ int PendingSignal() { return g_pending_signal; }
 
 void ClearPendingSignal() { g_pending_signal = 0; }
 
-void RecordInterrupt(int signal_number) { g_pending_signal = signal_number; }
+void RecordInterrupt(int signal_number) {
+  g_pending_signal = signal_number;
+  g_end_requested_by.store(signal_number);
+}
+
+int EndRequestedBy() { return g_end_requested_by.load(); }
+
+void SetEmergencyRestore(void (*restore)()) { g_emergency_restore.store(restore); }
+
+void RunEmergencyRestore() {
+  if (void (*restore)() = g_emergency_restore.load()) restore();
+}
 
 }  // namespace platform

@@ -217,6 +217,9 @@ void Machine::PauseHere() {
     // screen must show exactly it.
     throw RunRestart{NowNs()};
   }
+  // Paused in a graphics mode before its first retrace (a run's very start,
+  // after Home): the moment has no picture yet, so the last run's must go.
+  if (display_ && card_.InGraphics() && due_refresh_ < 0) config_.screen->ShowBlack();
   while (player.paused && !Seeking()) {
     config_.screen->ShowStatus(player.Status(NowNs(), false));
     config_.screen->WaitForInput(1000);

@@ -18,7 +18,11 @@
 #       A fake X server that accepts connections and never answers: start-up
 #       gives up within seconds (status 1), and SIGINT or SIGTERM during it
 #       end the run with 130 or 143; SDL_VIDEODRIVER=dummy and offscreen
-#       are no display (status 1).
+#       are no display (status 1). On a real X server of the case's own:
+#       standard error closed, then F12 and Esc (the screenshot saved, the
+#       run ended by the key: the X connection never took descriptor 2);
+#       the X server stopped mid-run, then SIGTERM or SIGINT (status 143
+#       or 130 within a few seconds all the same).
 #   hostile_test.sh PROGRAM screenshots
 #       In a tmux pane: 1000 `s` pasted, then SIGHUP or SIGUSR1 at once: the
 #       run ends by the signal, no temporary file is left in the folder, a
@@ -272,6 +276,60 @@ window)
     env SDL_VIDEODRIVER=$driver VGADEMOS_DISPLAY=window DISPLAY=:0 "$program" >/dev/null 2>"$work/err" </dev/null
     status=$?
     row "SDL_VIDEODRIVER=$driver" "status 1, one line" "status $status, $(one_line)"
+  done
+  # A real X server, its pid at hand to stop it.
+  for _ in $(seq 20); do
+    xdisplay=$((100 + RANDOM % 800))
+    [ ! -e "/tmp/.X11-unix/X$xdisplay" ] || continue
+    Xvfb ":$xdisplay" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 40); do
+      [ -e "/tmp/.X11-unix/X$xdisplay" ] && break
+      sleep 0.05
+    done
+    kill -0 "$xvfb" 2>/dev/null && break
+  done
+  on_exit "kill -CONT $xvfb 2>/dev/null; kill $xvfb 2>/dev/null"
+  export DISPLAY=:$xdisplay
+  # on_x_server: runs the program there in the background ($run), its
+  # window ($wid) up and focused; the arguments go before it (redirections
+  # as `sh -c` takes them).
+  on_x_server() {
+    sh -c "exec env VGADEMOS_DISPLAY=window VGADEMOS_SCREENSHOT_DIR='$work/shots' '$program' $* </dev/null" &
+    run=$!
+    wid=$(timeout 10 xdotool search --sync --name "^$name\$" | head -1)
+    [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
+    sleep 0.5
+  }
+  # ended_within MS: waits for $run up to MS ms (then kills it); sets $status
+  # and $took.
+  ended_within() {
+    local asked
+    asked=$(now_ms)
+    ( sleep "$(($1 / 1000 + 1))"; kill -KILL "$run" 2>/dev/null ) &
+    local killer=$!
+    wait "$run"
+    status=$?
+    took=$(($(now_ms) - asked))
+    kill "$killer" 2>/dev/null
+  }
+  mkdir -p "$work/shots"
+  on_x_server ">/dev/null 2>&-"
+  xdotool key F12
+  sleep 0.5
+  xdotool key Escape
+  ended_within 3000
+  row "standard error closed, F12, Esc" "a screenshot, status 130 within 1 s" \
+    "$(find "$work/shots" -name "$name-*.png" | grep -c . | sed 's/^1$/a/') screenshot, status $status $([ "$took" -le 1000 ] && echo within 1 s || echo "after $took ms")"
+  for signal in TERM INT; do
+    on_x_server ">/dev/null 2>'$work/err'"
+    kill -STOP "$xvfb"
+    sleep 1  # long enough for the program to be waiting on the server
+    kill -s "$signal" "$run"
+    ended_within 5000
+    kill -CONT "$xvfb"
+    row "X server stopped mid-run, then SIG$signal" "status $((128 + $(kill -l $signal))) within 3 s" \
+      "status $status $([ "$took" -le 3000 ] && echo within 3 s || echo "after $took ms")"
   done
   ;;
 screenshots)

@@ -5,19 +5,19 @@
 # focused window, as a keyboard's do.
 #
 #   window_keys_test.sh WAVEMESH fullscreen
-#       F11 and Alt+Enter make the window cover the screen, and pressed again
+#       F11, Alt+Enter and f make the window cover the screen, and pressed again
 #       give back its size and place; VGADEMOS_FULLSCREEN=1 starts it so.
 #   window_keys_test.sh WAVEMESH stop
-#       Esc, Ctrl+C and Ctrl+Q each end a run with status 130, at once.
+#       Esc, q, Ctrl+C and Ctrl+Q each end a run with status 130, at once.
 #   window_keys_test.sh WAVEMESH pause
-#       Pause, then a key 2 s later: the title says "paused" meanwhile, the
-#       process spends next to no CPU, and the run lasts as long as one
-#       without a pause plus the pause, within 0.5 % of the whole (both timed
-#       from the window's appearance, after which the run's length is fixed:
-#       opening a window takes a varying time). Esc, closing the window and
-#       SIGTERM while paused end the run with 130, 130 and 143.
+#       Pause in graphics mode: the title says "paused", the process spends
+#       next to no CPU, and the window (the picture and the on-screen
+#       display's position) stands still for 1.5 s; Space resumes it where
+#       it stood, with no jump of the position (the bar of the on-screen
+#       display), and the run ends with status 0. Esc, closing the window
+#       and SIGTERM while paused end the run with 130, 130 and 143.
 #   window_keys_test.sh WAVEMESH screenshot
-#       F12 twice: two new PNGs named wavemesh-YYYYMMDD-HHMMSS-N.png with
+#       F12, then s: two new PNGs named wavemesh-YYYYMMDD-HHMMSS-N.png with
 #       the demo's colours (black and light green), each announced on
 #       standard error, an existing file of the same name left alone; an
 #       unwritable folder: one line on standard error, and the run goes on
@@ -32,9 +32,9 @@ check=$2
 in_own_x_server "$@"
 # Standard error without LeakSanitizer's note of the suppressions it used.
 program_err() { sed -e '/^-\{10,\}$/,/^-\{10,\}$/d' -e '/^$/d' "$work/err"; }
-# A sanitizer build cannot keep the display's pace, nor end at once (the
-# leak check at exit takes its time): its runs are not timed closely.
-if ldd "$program" | grep -q libasan; then sanitized=1 at_once_ms=3000; else sanitized=0 at_once_ms=1000; fi
+# A sanitizer build cannot end at once (the leak check at exit takes its
+# time): its runs are given longer.
+if ldd "$program" | grep -q libasan; then at_once_ms=3000; else at_once_ms=1000; fi
 
 # The window manager, ready once it has announced itself on the root window.
 openbox --config-file /dev/null >/dev/null 2>&1 &
@@ -44,26 +44,9 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
-# When each window appeared: the window manager's list of windows grew.
-stdbuf -oL xprop -root -spy _NET_CLIENT_LIST 2>/dev/null | while read -r line; do echo "$(now_ms) $line"; done >"$work/clients" &
-# The time the run's window appeared (the first time the list grew after
-# the run started).
-shown_ms() {
-  local t line ids before=-1
-  while read -r t line; do
-    ids=$(tr -cd , <<<"$line" | wc -c)
-    if [ "$t" -ge "$start_ms" ] && [ "$before" -ge 0 ] && [ "$ids" -gt "$before" ]; then
-      echo "$t"
-      return
-    fi
-    before=$ids
-  done <"$work/clients"
-  echo 0
-}
-
 # start [VAR=VALUE...]: runs wavemesh in the background (pid in $pid) and
-# waits for its window (id in $wid), focused. The window opens after the
-# program's 3 s pause.
+# waits for its window (id in $wid), focused. The window opens at once,
+# black through the program's 3 s pause.
 start() {
   start_ms=$(now_ms)
   env "$@" "$program" >"$work/out" 2>"$work/err" </dev/null &
@@ -76,8 +59,24 @@ start() {
   xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
   sleep 0.2
 }
+# capture FILE: what the window shows, as a PNG.
+capture() { import -window "$wid" "$1" 2>/dev/null; }
+# colour_count FILE R G B: how many pixels of FILE are that colour.
+colour_count() {
+  convert "$1" -format %c histogram:info:- 2>/dev/null |
+    awk -v c="($2,$3,$4)" '$2 == c { n += $1 } END { print n + 0 }'
+}
+# Waits up to 10 s for the window to show the picture (light green lines).
+wait_graphics() {
+  for _ in $(seq 100); do
+    capture "$work/wait.png" && [ "$(colour_count "$work/wait.png" 85 255 85)" -gt 0 ] && return 0
+    sleep 0.1
+  done
+  fail "the window never showed the picture"
+  return 1
+}
 # Waits for the run to end; sets $status and $end_ms.
-finish() {
+wait_end() {
   wait "$pid"
   status=$?
   end_ms=$(now_ms)
@@ -103,7 +102,7 @@ cpu_us() { cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END
 case "$check" in
 fullscreen)
   full="0 0 1280 1024"
-  for keys in F11 alt+Return; do
+  for keys in F11 alt+Return f; do
     start || break
     before=$(geometry)
     xdotool key "$keys"
@@ -115,7 +114,7 @@ fullscreen)
     echo "$keys again: $now"
     [ "$now" = "$before" ] || fail "$keys again: the window is at '$now', was '$before'"
     xdotool key Escape
-    finish
+    wait_end
   done
   start VGADEMOS_FULLSCREEN=1 && {
     now=$(wait_geometry "$full")
@@ -125,51 +124,53 @@ fullscreen)
     now=$(geometry)
     [ "$now" != "$full" ] || fail "F11 in a run started in fullscreen: still covering the screen"
     kill -TERM "$pid"
-    finish
+    wait_end
   }
   ;;
 stop)
-  for keys in Escape ctrl+c ctrl+q; do
+  for keys in Escape q ctrl+c ctrl+q; do
     start || break
     xdotool key "$keys"
     pressed=$(now_ms)
-    finish
+    wait_end
     echo "$keys: status $status, $((end_ms - pressed)) ms after the key"
     [ "$status" -eq 130 ] || fail "$keys: exit status $status, expected 130"
     [ $((end_ms - pressed)) -lt "$at_once_ms" ] || fail "$keys: the run went on for $((end_ms - pressed)) ms"
   done
   ;;
 pause)
-  start && {
-    finish
-    plain=$((end_ms - $(shown_ms)))
-    echo "a run without a pause: $((end_ms - start_ms)) ms, status $status, $plain ms of it after the window appeared"
-  }
-  start && {
-    sleep 1
+  # The on-screen display's progress bar: its played and unplayed parts.
+  bar() { echo $(($(colour_count "$1" 120 200 255))) $(($(colour_count "$1" 90 90 100))); }
+  start && wait_graphics && {
     xdotool key Pause
-    paused_at=$(now_ms)
     sleep 0.3
     title=$(xdotool getwindowname "$wid")
+    capture "$work/paused_1.png"
     cpu_before=$(cpu_us)
     sleep 1.5
     cpu_after=$(cpu_us)
-    sleep $(awk -v t="$paused_at" -v n="$(now_ms)" 'BEGIN { print (2000 - (n - t)) / 1000 }')
+    capture "$work/paused_2.png"
     xdotool key space
-    resumed_at=$(now_ms)
-    finish
-    pause=$((resumed_at - paused_at))
-    wall=$((end_ms - $(shown_ms)))
+    sleep 0.1
+    capture "$work/resumed.png"
+    wait_end
     cpu=$((cpu_after - cpu_before))
-    echo "with a pause of $pause ms: $((end_ms - start_ms)) ms, status $status, $wall ms of it after the window appeared;" \
-      "title '$title' while paused;" \
-      "$cpu us of CPU in 1.5 s of the pause"
+    still=$(compare -metric AE "$work/paused_1.png" "$work/paused_2.png" null: 2>&1)
+    read -r played_paused rest_paused < <(bar "$work/paused_2.png")
+    read -r played_resumed _ < <(bar "$work/resumed.png")
+    echo "paused: title '$title', $cpu us of CPU in 1.5 s, $still pixels changed in 1.5 s;" \
+      "bar $played_paused of $((played_paused + rest_paused)) pixels played, $played_resumed just after resuming;" \
+      "status $status"
     [ "$status" -eq 0 ] || fail "exit status $status after the pause, expected 0"
     case "$title" in *paused*) ;; *) fail "the title is '$title' while paused" ;; esac
     [ "$cpu" -lt 20000 ] || fail "$cpu us of CPU in 1.5 s of pause"
-    # 7295 ms: the run's ideal length.
-    [ "$sanitized" = 1 ] || awk -v w="$wall" -v p="$plain" -v q="$pause" 'BEGIN { d = w - (p + q); if (d < 0) d = -d; exit !(d <= 0.005 * (7295 + q)) }' ||
-      fail "after its window appeared the run lasted $wall ms: not $plain ms plus the $pause ms pause, within 0.5 %"
+    [ "$still" = 0 ] || fail "the window changed while paused ($still pixels)"
+    [ "$played_paused" -gt 0 ] || fail "no progress bar while paused"
+    # 5 % of the bar is 0.36 s of the run: a resume that made up for the
+    # 1.8 s of the pause would jump a quarter of it.
+    [ $(((played_resumed - played_paused) * 20)) -le $((played_paused + rest_paused)) ] &&
+      [ "$played_resumed" -ge "$played_paused" ] ||
+      fail "the position went from $played_paused to $played_resumed bar pixels on resuming"
   }
   # Ways out while paused: Esc, closing the window, SIGTERM.
   for way in Escape close TERM; do
@@ -182,7 +183,7 @@ pause)
     TERM) kill -TERM "$pid"; expected=143 ;;
     esac
     asked=$(now_ms)
-    finish
+    wait_end
     echo "$way while paused: status $status after $((end_ms - asked)) ms"
     [ "$status" -eq "$expected" ] || fail "$way while paused: exit status $status, expected $expected"
     [ $((end_ms - asked)) -lt "$at_once_ms" ] || fail "$way while paused: the run went on for $((end_ms - asked)) ms"
@@ -193,7 +194,7 @@ screenshot)
   # started in.
   mkdir "$work/shots" "$work/started-here"
   cd "$work/started-here" || exit 1
-  start VGADEMOS_SCREENSHOT_DIR= XDG_PICTURES_DIR="$work/shots" && {
+  start VGADEMOS_SCREENSHOT_DIR= XDG_PICTURES_DIR="$work/shots" && wait_graphics && {
     cd "$work/shots" || exit 1
     # Files that have the name the first screenshot would take must survive.
     sleep 1
@@ -207,8 +208,8 @@ screenshot)
     done
     echo "first screenshot on disk $(($(now_ms) - pressed)) ms after F12"
     sleep 0.2
-    xdotool key F12
-    finish
+    xdotool key s
+    wait_end
     echo "status $status; standard error:"
     cat "$work/err"
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
@@ -236,7 +237,7 @@ screenshot)
   echo file >"$work/not-a-folder"
   start VGADEMOS_SCREENSHOT_DIR="$work/not-a-folder" && {
     xdotool key F12
-    finish
+    wait_end
     echo "unwritable folder: status $status; standard error: $(program_err)"
     [ "$status" -eq 0 ] || fail "unwritable folder: exit status $status, expected 0"
     [ "$(program_err | wc -l)" -eq 1 ] || fail "unwritable folder: expected one line on standard error"

@@ -7,6 +7,10 @@
 #
 #   fail MESSAGE           counts a failed check and says what failed
 #   finish                 reports the checks, exits 1 if any failed
+#
+# However the script ends (its own exit 0, falling off its end, a function
+# of its own called `finish` that shadows this one), a check that failed
+# makes it exit non-zero: the exit trap sees to that.
 #   now_ms                 the wall clock in milliseconds
 #   wait_for FILE MS       waits up to MS ms for FILE to appear; 1 if not
 #   on_exit COMMAND...     runs COMMAND when the script exits, before $work
@@ -32,9 +36,13 @@ exit_commands=()
 
 on_exit() { exit_commands+=("$*"); }
 run_exit_commands() {
-  local command
+  local status=$? command
   for command in "${exit_commands[@]}"; do eval "$command"; done
   rm -rf "$work"
+  if [ "$failures" -ne 0 ] && [ "$status" -eq 0 ]; then
+    echo "$failures check(s) failed, yet the script was ending with status 0"
+    exit 1
+  fi
 }
 trap run_exit_commands EXIT
 

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <exception>
 
+#include "machine/interrupt.h"
+
 namespace platform::terminal {
 namespace {
 
@@ -294,7 +296,10 @@ void Tty::Enter(std::string_view extra_leave) {
   Install(SIGTTOU, SIG_IGN, 0, &g_previous_ttou);
   Install(SIGTTIN, SIG_IGN, 0, &g_previous_ttin);
   g_previous_terminate = std::set_terminate(OnTerminate);
-  if (!g_exit_hook_registered.exchange(true)) std::atexit(OnExit);
+  if (!g_exit_hook_registered.exchange(true)) {
+    std::atexit(OnExit);
+    SetEmergencyRestore(OnExit);  // for a process ended without unwinding
+  }
   g_resized.store(0);
   g_continued.store(0);
   g_restore.given_back.store(false);

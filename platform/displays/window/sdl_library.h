@@ -19,9 +19,9 @@ namespace platform {
 #define VGADEMOS_SDL_FUNCTIONS(X)                                                                                     \
   X(CreateRGBSurfaceWithFormat)                                                                                       \
   X(CreateWindow) X(DestroyWindow) X(FillRect) X(FreeSurface) X(GetCurrentVideoDriver) X(GetDesktopDisplayMode)      \
-  X(GetError) X(GetTicks64) X(GetWindowFlags) X(GetWindowSurface) X(GetWindowWMInfo) X(InitSubSystem) X(LockSurface) \
+  X(GetError) X(GetModState) X(GetTicks64) X(GetWindowFlags) X(GetWindowSurface) X(GetWindowWMInfo) X(InitSubSystem) X(LockSurface) \
   X(MapRGB) X(PollEvent) X(QuitSubSystem) X(SetHint) X(SetHintWithPriority) X(SetSurfaceBlendMode)                   \
-  X(SetWindowFullscreen) X(SetWindowTitle) X(ShowCursor) X(ShowWindow) X(UnlockSurface) X(UpdateWindowSurface)      \
+  X(SetWindowFullscreen) X(SetWindowTitle) X(ShowCursor) X(ShowWindow) X(StartTextInput) X(UnlockSurface) X(UpdateWindowSurface)      \
   X(UpdateWindowSurfaceRects) X(UpperBlit) X(WaitEventTimeout)
 
 struct SdlLibrary {

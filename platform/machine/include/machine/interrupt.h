@@ -34,6 +34,18 @@ void ClearPendingSignal();
 // display whose terminal has gone away ends it as a hang-up does).
 void RecordInterrupt(int signal_number);
 
+// The signal that last asked for the run to end (SIGINT, SIGTERM or one
+// recorded by RecordInterrupt), kept when the pending one is cleared: 0
+// when none has. For a watchdog that ends a run stuck past its signal.
+int EndRequestedBy();
+
+// A display that takes something that must be given back even when the
+// process ends without unwinding (the terminal's modes and screen)
+// registers how, safe to call from any thread at any moment; null removes
+// it. RunEmergencyRestore calls it, if any.
+void SetEmergencyRestore(void (*restore)());
+void RunEmergencyRestore();
+
 // Exit status for a run ended by `signal_number`: 128 + the number.
 inline int ExitStatusForSignal(int signal_number) { return 128 + signal_number; }
 
