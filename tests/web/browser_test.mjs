@@ -2,13 +2,18 @@
 // it: each demo run in real time through ?run=, its saved picture equal to
 // the capture tool's final picture, Stop and Esc ending a run with 130, the
 // failure path when the display cannot start, and screenshots whose colours
-// show the demos' pictures. Nothing may be fetched from another host.
+// show the demos' pictures; the player: dragging the timeline shows the
+// capture tool's picture of each moment, a link opens paused at its moment,
+// bad links say so, keys a focused control uses stay its own, and one
+// drawing loop whatever the sequence of Stop and Start. Nothing may be
+// fetched from another host.
 //
 //   node browser_test.mjs SITE_DIR REFERENCE_DIR OUT_DIR
 //
 // REFERENCE_DIR holds wavemesh.final.png and bobtrail.final.png from
-// `vgacap NAME --final`; OUT_DIR gets the screenshots. CHROMIUM names the
-// browser (default /usr/bin/chromium).
+// `vgacap NAME --final`, and each demo's pictures from `vgacap NAME
+// --png-dir REFERENCE_DIR/NAME`; OUT_DIR gets the screenshots. CHROMIUM
+// names the browser (default /usr/bin/chromium).
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchChromium } from './chromium.mjs';
@@ -75,6 +80,46 @@ function colourCounts(png) {
     else ++counts.other;
   }
   return counts;
+}
+
+// The display's retraces (70.086 Hz): the start of retrace k in ns, and the
+// first retrace that starts after `ns`.
+const retraceStartNs = (k) => Math.floor(k * 14_368_000_000 / 1007);
+function retraceAfter(ns) {
+  let k = Math.floor(ns * 1007 / 14_368_000_000);
+  while (retraceStartNs(k) <= ns) ++k;
+  return k;
+}
+
+// The capture tool's picture on screen at `seconds`: its PNGs are one per
+// retrace from the first after the program switched to graphics (wavemesh
+// after its 3 s pause, bobtrail at once). Null inside the pause.
+const graphicsFromNs = { wavemesh: 3_000_000_000, bobtrail: 0 };
+function capturedPictureAt(name, seconds) {
+  const frame = retraceAfter(Math.round(seconds * 1e9)) - retraceAfter(graphicsFromNs[name]);
+  if (frame < 1) return null;
+  const file = join(referenceDir, name, `frame-${String(frame).padStart(5, '0')}.png`);
+  return decodeIndexedPng(readFileSync(file));
+}
+
+// What the page holds now against the capture tool's picture at `seconds`;
+// '' when they are the same.
+async function compareWithCapture(page, name, seconds) {
+  const saved = await savedPicture(page);
+  const reference = capturedPictureAt(name, seconds);
+  if (!reference) return saved.length === 0 ? '' : 'a picture inside the pause';
+  return saved.length ? samePicture(decodeIndexedPng(saved), reference) : 'nothing saved';
+}
+
+const position = (page) => page.evaluate(() => window.vgademos.position());
+const timelineValue = (page) => page.$eval('#timeline', (e) => Number(e.value));
+
+// Waits until the player shows the moment the timeline points at.
+async function settled(page) {
+  await page.waitForFunction(() => {
+    const wanted = Math.round(Math.min(Number(document.getElementById('timeline').value), 1e9) * 1e9);
+    return Math.abs(window.vgademos.position() * 1e9 - wanted) < 1 || document.body.dataset.state === 'ended';
+  }, { timeout: 5_000, polling: 5 });
 }
 
 async function stageShot(page, file) {
@@ -149,10 +194,110 @@ try {
     JSON.stringify(text));
   check('and there is no picture to save', (await savedPicture(page)).length === 0);
 
-  await page.goto(`${url}/index.html?run=nosuchdemo`);
-  await waitForState(page, 'idle', 10_000);
-  check('an unknown ?run= leaves the page idle and says so',
-    (await page.$eval('#status', (e) => e.textContent)).includes('nosuchdemo'));
+  // Dragging the timeline of a paused run: at each stop of the pointer the
+  // picture is the capture tool's of that moment (for wavemesh, one stop
+  // is in its opening pause, with no picture).
+  for (const [name, fractions] of [['bobtrail', [0.7, 0.2, 0.45, 0.95]], ['wavemesh', [0.8, 0.1, 0.5, 0.62]]]) {
+    await page.goto(`${url}/index.html?run=${name}&t=1`);
+    await waitForState(page, 'paused', 10_000);
+    const box = await (await page.$('#timeline')).boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width * 0.5, y);
+    await page.mouse.down();
+    const wrong = [];
+    for (const fraction of fractions) {
+      await page.mouse.move(box.x + box.width * fraction, y, { steps: 4 });
+      await settled(page);
+      const seconds = await position(page);
+      const why = await compareWithCapture(page, name, seconds);
+      if (why) wrong.push(`${seconds.toFixed(3)} s: ${why}`);
+    }
+    await page.mouse.up();
+    check(`dragging ${name}'s timeline shows the captured picture of each moment`, wrong.length === 0 &&
+      (await state(page))[0] === 'paused', wrong.join('; '));
+  }
+
+  // A link to a moment opens paused there, with that moment's picture.
+  await page.goto(`${url}/index.html?run=bobtrail&t=7.25`);
+  await waitForState(page, 'paused', 10_000);
+  await page.waitForFunction(() => window.vgademos.position() === 7.25, { timeout: 5_000 });
+  const linkWhy = await compareWithCapture(page, 'bobtrail', 7.25);
+  check('?run=bobtrail&t=7.25 opens paused at 7.25 s with its picture', linkWhy === '' &&
+    (await page.$eval('#time', (e) => e.textContent)) === '7.25 s / 15.00 s', linkWhy);
+  await page.screenshot({ path: join(outDir, 'bobtrail.link.png') });
+  await page.click('#copy-link');
+  const copied = await page.$eval('#status', (e) => e.textContent);
+  check('Copy link gives the address of the moment shown', copied.includes('?run=bobtrail&t=7.25'), copied);
+
+  // Seeks given faster than the player takes them: the last one wins (a
+  // drag's moves, or a script's), even when the first starts a replay.
+  await page.evaluate(() => {
+    window.vgademos.seek(2).catch(() => {});
+    return window.vgademos.seek(9);
+  }).catch(() => {});
+  check('of two seeks in a row the player shows the second', await position(page) === 9, `at ${await position(page)}`);
+
+  // Bad links: a clear line, the default view, nothing broken.
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  for (const [query, says] of [
+    ['run=nosuchdemo', 'no demo called “nosuchdemo”'],
+    ['run=bobtrail&t=abc', '“t=abc” is not a moment of bobtrail'],
+    ['run=bobtrail&t=-1', '“t=-1” is not a moment of bobtrail'],
+    ['run=wavemesh&t=99', '“t=99” is not a moment of wavemesh'],
+  ]) {
+    await page.goto(`${url}/index.html?${query}`);
+    await waitForState(page, 'idle', 10_000);
+    const line = await page.$eval('#status', (e) => e.textContent);
+    check(`?${query} leaves the page idle and says so`, line.includes(says) && errors.length === 0,
+      `${line} ${errors.join(', ')}`);
+  }
+
+  // Keys that a focused control uses are its own, not also the player's:
+  // the timeline's arrow moves it (not 5 s more), a button's Space presses
+  // it (a step, which keeps the run paused, not also a toggle).
+  for (const [control, key] of [['#timeline', 'ArrowRight'], ['#step-forward', 'Space']]) {
+    await page.goto(`${url}/index.html?run=bobtrail&t=5`);
+    await waitForState(page, 'paused', 10_000);
+    await page.focus(control);
+    const before = await position(page);
+    await page.keyboard.press(key);
+    await page.waitForFunction((b) => window.vgademos.position() !== b, { timeout: 5_000 }, before);
+    await new Promise((r) => setTimeout(r, 200));
+    const after = await position(page);
+    const [shown] = await state(page);
+    const fine = control === '#timeline' ? Math.abs(after - await timelineValue(page)) < 1e-9 && after < before + 5
+      : shown === 'paused' && after > before && after < before + 0.1;
+    check(`${key} in a focused ${control} does not also drive the player`, fine,
+      `${before} -> ${after}, ${shown}`);
+  }
+
+  // One drawing loop: after Stop and Start right after each end, five
+  // times, no animation frame runs the page's callback more than once.
+  await page.evaluateOnNewDocument(() => {
+    const perFrame = new Map();
+    window.animationFrameCalls = perFrame;
+    const original = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => original((time) => {
+      perFrame.set(time, (perFrame.get(time) || 0) + 1);
+      callback(time);
+    });
+  });
+  await page.goto(`${url}/index.html?run=bobtrail`);
+  await waitForState(page, 'running', 10_000);
+  for (let i = 0; i < 5; ++i) {
+    await page.click('#stop');
+    await waitForState(page, 'ended', 2_000);
+    await page.click('#start');
+    await waitForState(page, 'running', 2_000);
+  }
+  await page.evaluate(() => window.animationFrameCalls.clear());
+  await new Promise((r) => setTimeout(r, 1000));
+  const calls = await page.evaluate(() => [...window.animationFrameCalls.values()]);
+  const most = Math.max(...calls);
+  const total = calls.reduce((a, b) => a + b, 0);
+  check(`one drawing loop after Stop and Start five times (${total} callbacks in ${calls.length} frames)`,
+    most === 1 && total <= 70, `at most ${most} a frame`);
 
   // A high-density screen: the canvas has a device pixel for each of the
   // screen's, and in fullscreen (F) it stays 4:3, letterboxed.
