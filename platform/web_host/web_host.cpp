@@ -11,6 +11,7 @@
 
 #include "displays/canvas/canvas_display.h"
 #include "displays/canvas/indexed_png.h"
+#include "displays/scaling/sharp_scale.h"
 #include "machine/key_map.h"
 #include "machine/play_program.h"
 #include "web_host/browser_clock.h"
@@ -51,6 +52,7 @@ std::vector<Served> g_programs;
 CanvasScreen g_screen(PageWaitMs);
 bool g_running = false;
 std::vector<uint8_t> g_saved;
+std::vector<uint32_t> g_rgba;
 std::string g_text;
 
 Served* Find(const char* name) {
@@ -213,6 +215,29 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vgademos_save_picture() {
 }
 
 EMSCRIPTEN_KEEPALIVE int vgademos_saved_size() { return int(g_saved.size()); }
+
+// The picture the canvas holds as people see it: 4:3, as wide as the
+// display's picture (640 x 480, 320 x 240), scaled sharply as on screen,
+// RGBA bytes, row after row; its width and height go to `size` (0 x 0 and
+// null when the moment has no picture). Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vgademos_picture_rgba(int* size) {
+  const OwnedPicture& picture = g_screen.current();
+  size[0] = size[1] = 0;
+  if (picture.pixels.empty()) return nullptr;
+  const int w = picture.width, h = picture.width * 3 / 4;
+  uint32_t colors[256];
+  for (size_t i = 0; i < 256; ++i) {
+    const Rgb8 c = picture.palette[i];
+    colors[i] = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
+  }
+  SharpScaler scaler;
+  scaler.Configure(picture.width, picture.height, w, h);
+  g_rgba.assign(size_t(w) * size_t(h), 0xFF000000u);
+  scaler.Draw(picture.pixels, colors, g_rgba.data(), size_t(w) * 4);
+  size[0] = w;
+  size[1] = h;
+  return reinterpret_cast<const uint8_t*>(g_rgba.data());
+}
 
 // 1 when the canvas holds a picture (there is something to save).
 EMSCRIPTEN_KEEPALIVE int vgademos_has_picture() { return g_screen.current().pixels.empty() ? 0 : 1; }

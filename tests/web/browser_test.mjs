@@ -95,10 +95,11 @@ function retraceAfter(ns) {
 // retrace from the first after the program switched to graphics (wavemesh
 // after its 3 s pause, bobtrail at once). Null inside the pause.
 const graphicsFromNs = { wavemesh: 3_000_000_000, bobtrail: 0 };
-function capturedPictureAt(name, seconds) {
+// `folder` NAME-4x3 has them as seen on screen (vgacap --size).
+function capturedPictureAt(name, seconds, folder = name) {
   const frame = retraceAfter(Math.round(seconds * 1e9)) - retraceAfter(graphicsFromNs[name]);
   if (frame < 1) return null;
-  const file = join(referenceDir, name, `frame-${String(frame).padStart(5, '0')}.png`);
+  const file = join(referenceDir, folder, `frame-${String(frame).padStart(5, '0')}.png`);
   return decodeIndexedPng(readFileSync(file));
 }
 
@@ -142,7 +143,9 @@ try {
     await waitForState(page, 'ended', 60_000);
     const seconds = (Date.now() - started) / 1000;
     const [, status] = await state(page);
-    check(`${name} runs to its end with status 0 (${seconds.toFixed(2)} s)`, status === '0', `status ${status}`);
+    const said = await page.$eval('#status', (e) => e.textContent);
+    check(`${name} runs to its end with status 0 (${seconds.toFixed(2)} s) and says it ended`,
+      status === '0' && said === `${name} ended.`, `status ${status}, “${said}”`);
     const reference = decodeIndexedPng(readFileSync(join(referenceDir, `${name}.final.png`)));
     const saved = await savedPicture(page);
     writeFileSync(join(outDir, `${name}.saved.png`), saved);
@@ -168,7 +171,8 @@ try {
   check('bobtrail draws while it runs', counts.blue > 0, JSON.stringify(counts));
   await page.click('#stop');
   await waitForState(page, 'ended', 2_000);
-  check('Stop ends a bobtrail run with status 130', (await state(page))[1] === '130', (await state(page))[1]);
+  check('Stop ends a bobtrail run with status 130 and says it stopped', (await state(page))[1] === '130' &&
+    await page.$eval('#status', (e) => e.textContent) === 'bobtrail stopped.', (await state(page))[1]);
   check('the button then offers to run again', await page.$eval('#start', (b) => b.textContent) === 'Run again');
 
   await page.goto(`${url}/index.html?run=wavemesh`);
@@ -228,6 +232,43 @@ try {
   await page.click('#copy-link');
   const copied = await page.$eval('#status', (e) => e.textContent);
   check('Copy link gives the address of the moment shown', copied.includes('?run=bobtrail&t=7.25'), copied);
+
+  // Save picture: the picture on screen at its moment, 4:3, as the capture
+  // tool scales it, named after the demo and the moment.
+  for (const [name, t, file, width] of [['bobtrail', 7.25, 'bobtrail-7.25s.png', 320],
+    ['wavemesh', 4.5, 'wavemesh-4.50s.png', 640]]) {
+    await page.goto(`${url}/index.html?run=${name}&t=${t}`);
+    await waitForState(page, 'paused', 10_000);
+    await page.waitForFunction((at) => window.vgademos.position() === at, { timeout: 5_000 }, t);
+    const saved = await page.evaluate(async () => {
+      const f = await window.vgademos.pictureFile();
+      return { name: f.name, bytes: Array.from(f.bytes) };
+    });
+    const png = decodeIndexedPng(Uint8Array.from(saved.bytes));
+    const reference = capturedPictureAt(name, t, `${name}-4x3`);
+    let differing = -1;
+    for (let i = 0; i < png.width * png.height && differing < 0; ++i) {
+      for (let c = 0; c < 3; ++c) {
+        if (png.pixels[i * png.channels + c] !== reference.pixels[i * reference.channels + c]) differing = i;
+      }
+    }
+    check(`Save picture saves ${name} at ${t} s as seen, ${file}`, saved.name === file && png.width === width &&
+      png.height === width * 3 / 4 && png.width === reference.width && differing < 0,
+      `${saved.name} ${png.width}x${png.height}, pixel ${differing}`);
+  }
+
+  // Before anything is started, each demo's choice shows its poster: its
+  // picture at a moment, with the timeline there.
+  await page.goto(`${url}/index.html`);
+  for (const [name, seconds] of [['wavemesh', 5], ['bobtrail', 9]]) {
+    if (name === 'bobtrail') await page.click('input[value="bobtrail"]');
+    await page.waitForFunction((at) => window.vgademos.position() === at, { timeout: 5_000 }, seconds);
+    const why = await compareWithCapture(page, name, seconds);
+    const [shown] = await state(page);
+    check(`${name}'s poster is its picture at ${seconds} s, the timeline there`, why === '' && shown === 'idle' &&
+      await timelineValue(page) === seconds, `${why} ${shown}`);
+  }
+  await page.screenshot({ path: join(outDir, 'poster.png') });
 
   // Seeks given faster than the player takes them: the last one wins (a
   // drag's moves, or a script's), even when the first starts a replay.

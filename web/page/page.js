@@ -10,6 +10,11 @@
 //   window.vgademos.savePicture({at})       the same, at `at` seconds (a promise)
 //   window.vgademos.seek(seconds)           shows that moment (a promise)
 //   window.vgademos.position()              the moment shown, in seconds
+//   window.vgademos.pictureFile()           what Save picture saves: { name, bytes }
+//
+// Before anything is started, the chosen demo's poster is shown: its
+// picture at a chosen moment, made at once by a free run (a run paused
+// there), with the timeline at that moment.
 //
 // The machine's player does the work: every command and key goes to it
 // (the key map is the module's, shared with the window and the terminal),
@@ -37,6 +42,7 @@
   const copyButton = $('copy-link');
   const params = new URLSearchParams(location.search);
   const programs = ['wavemesh', 'bobtrail'];
+  const posterNs = { wavemesh: 5_000_000_000, bobtrail: 9_000_000_000 };
 
   // The player's commands, by their numbers in the module.
   const Command = {
@@ -47,10 +53,11 @@
   const KeyAction = { none: 0, fullscreen: 2, screenshot: 3, help: 4, player: 16 };
 
   let core = null;
-  let run = null;        // the run playing: { name, done (a promise of its status), quiet }
+  let run = null;        // the run playing: { name, done (a promise of its status), poster }
   let shownName = null;  // the demo whose moment the canvas holds
   let lastStatus = null; // the exit status of the last run, once it has ended
   let dragging = false;
+  let notice = '';       // what a bad link was told, shown with the poster
 
   function chosen() { return document.querySelector('input[name="demo"]:checked').value; }
   function say(text) { statusLine.textContent = text; }
@@ -74,11 +81,12 @@
   function positionNs() { return core ? core._vgademos_position_ns() : 0; }
 
   function setState() {
-    const state = !core ? 'loading' : run ? (paused() ? 'paused' : 'running') : lastStatus !== null ? 'ended' : 'idle';
+    const state = !core ? 'loading' : run && !run.poster ? (paused() ? 'paused' : 'running')
+      : lastStatus !== null ? 'ended' : 'idle';
     body.dataset.state = state;
     body.dataset.demo = shownName || chosen();
     startButton.disabled = !core;
-    stopButton.disabled = !run;
+    stopButton.disabled = !run || run.poster;
     startButton.textContent = state === 'ended' && shownName === chosen() ? 'Run again' : 'Start';
     for (const button of [playButton, stepBackButton, stepForwardButton, copyButton]) button.disabled = !core;
     timeline.disabled = !core;
@@ -127,7 +135,9 @@
     speedChoice.value = String(core._vgademos_speed_log2());
     loopBox.checked = (flags() & 4) !== 0 || (!run && loopBox.checked);
     setState();
-    if (run && !run.quiet && !paused()) {
+    if (run && run.poster) {
+      say(`${notice}Choose a demo and press Start. The picture shows ${name} at ${text.split(' / ')[0]}.`);
+    } else if (run && !paused()) {
       const first = fact(name, 1);
       say(first > 0 && at < first
         ? `${name} is running: its opening pause, the screen in text mode, until ${(first / 1e9).toFixed(2)} s.`
@@ -150,7 +160,7 @@
   }
 
   // Plays `name` from `at` ns; the run has begun when this returns.
-  function play(name, { at = 0, pause = false, quiet = false } = {}) {
+  function play(name, { at = 0, pause = false, poster = false } = {}) {
     if (!core || run || !programs.includes(name)) return;
     document.querySelector(`input[name="demo"][value="${name}"]`).checked = true;
     if (shownName !== name || at === 0) {
@@ -162,7 +172,7 @@
     delete body.dataset.status;
     const withDisplay = params.get('display') === 'none' ? 0 : 1;
     const speed = Number(speedChoice.value);
-    const current = { name, quiet };
+    const current = { name, poster };
     run = current;
     current.done = core.ccall('vgademos_run', 'number',
       ['string', 'number', 'number', 'number', 'number', 'number'],
@@ -193,8 +203,22 @@
   }
 
   async function start(name) {
+    notice = '';
     await endRun({ superseded: true });
     play(name);
+  }
+
+  async function showPoster(name) {
+    await endRun({ superseded: true });
+    shownName = null;
+    lastStatus = null;
+    delete body.dataset.status;
+    play(name, { at: posterNs[name], pause: true, poster: true });
+  }
+
+  // The person has taken the poster's run in hand: it is theirs now.
+  function takeRun() {
+    if (run) run.poster = false;
   }
 
   // A run at the moment shown, paused, for a command that needs one (a seek
@@ -207,12 +231,15 @@
   }
 
   function command(kind, amount = 0) {
+    takeRun();
     runAtMoment();
     core._vgademos_command(kind, amount);
   }
 
   function togglePlay() {
-    if (run) {
+    if (run && run.poster) {
+      start(run.name);
+    } else if (run) {
       core._vgademos_command(Command.togglePause, 0);
     } else {
       const name = shownName || chosen();
@@ -227,6 +254,7 @@
   function seek(seconds) {
     const name = shownName || chosen();
     const target = Math.round(Math.min(Math.max(seconds, 0), fact(name, 2) / 1e9) * 1e9);
+    takeRun();
     if (run) core._vgademos_command(Command.seekTo, target);
     else play(name, { at: target, pause: true });
     return until(() => positionNs() === target && (flags() & 8) === 0);
@@ -262,12 +290,38 @@
     return new Uint8Array(core.HEAPU8.buffer, pointer, size).slice();
   }
 
-  function download() {
-    const bytes = savePicture();
-    if (bytes.length === 0) return;
+  // The picture held as people see it on screen (4:3, scaled sharply by
+  // the module), as a PNG named after the demo and the moment:
+  // bobtrail-7.25s.png. Null when the moment has no picture.
+  async function pictureFile() {
+    if (!core) return null;
+    const size = core._malloc(8);
+    let rgba, width, height;
+    try {
+      const pointer = core._vgademos_picture_rgba(size);
+      [width, height] = [core.HEAP32[size >> 2], core.HEAP32[(size >> 2) + 1]];
+      rgba = new Uint8ClampedArray(core.HEAPU8.buffer, pointer, width * height * 4).slice();
+    } finally {
+      core._free(size);
+    }
+    if (width === 0) return null;
+    const picture = document.createElement('canvas');
+    picture.width = width;
+    picture.height = height;
+    picture.getContext('2d').putImageData(new ImageData(rgba, width, height), 0, 0);
+    const blob = await new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
+    const name = shownName || chosen();
+    const at = lastStatus === 0 && !run ? lengthNs(name) : positionNs();
+    const seconds = core.UTF8ToString(core._vgademos_time_text(at, 0)).split(' ')[0];
+    return { name: `${name}-${seconds}s.png`, bytes: new Uint8Array(await blob.arrayBuffer()) };
+  }
+
+  async function download() {
+    const file = await pictureFile();
+    if (!file) return;
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-    link.download = `${shownName || chosen()}.png`;
+    link.href = URL.createObjectURL(new Blob([file.bytes], { type: 'image/png' }));
+    link.download = file.name;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
@@ -324,10 +378,11 @@
     else if (action >= KeyAction.player) {
       const kind = action - KeyAction.player;
       if (kind === Command.stop) {
-        endRun();
-      } else if (!run && (kind === Command.togglePause || kind === Command.resume)) {
+        if (run && !run.poster) endRun();
+      } else if ((!run || run.poster) && (kind === Command.togglePause || kind === Command.resume)) {
         togglePlay();
       } else {
+        takeRun();
         runAtMoment();
         ask(true);
       }
@@ -348,31 +403,33 @@
   }
 
   // ?run=NAME&t=SECONDS, ?run=NAME, or nothing.
+  // True when it showed something of its own.
   function openLink() {
     const name = params.get('run');
-    if (name === null) return;
+    if (name === null) return false;
     if (!programs.includes(name)) {
-      say(`There is no demo called “${name}”: choose wavemesh or bobtrail.`);
-      return;
+      notice = `There is no demo called “${name}”: choose wavemesh or bobtrail. `;
+      showPoster(chosen());
+      return true;
     }
     document.querySelector(`input[name="demo"][value="${name}"]`).checked = true;
     const t = params.get('t');
     if (t === null) {
       play(name);
-      return;
+      return true;
     }
     const length = lengthNs(name) / 1e9;
     const seconds = /^\s*\d+(\.\d+)?\s*$/.test(t) ? Number(t) : NaN;
     if (!(seconds <= length)) {
-      say(`“t=${t}” is not a moment of ${name}: links give seconds from 0 to ${length.toFixed(2)}.`);
-      setState();
-      askFrame();
-      return;
+      notice = `“t=${t}” is not a moment of ${name}: links give seconds from 0 to ${length.toFixed(2)}. `;
+      showPoster(name);
+      return true;
     }
     play(name, { at: Math.round(seconds * 1e9), pause: true });
+    return true;
   }
 
-  window.vgademos = { savePicture, seek, position: () => positionNs() / 1e9 };
+  window.vgademos = { savePicture, seek, pictureFile, position: () => positionNs() / 1e9 };
 
   startButton.addEventListener('click', () => start(chosen()));
   stopButton.addEventListener('click', () => endRun());
@@ -395,14 +452,7 @@
     if (run && ((flags() & 4) !== 0) !== loopBox.checked) core._vgademos_command(Command.toggleLoop, 0);
   });
   for (const input of document.querySelectorAll('input[name="demo"]')) {
-    input.addEventListener('change', async () => {
-      if (run) await endRun({ superseded: true });
-      shownName = null;
-      lastStatus = null;
-      delete body.dataset.status;
-      setState();
-      askFrame();
-    });
+    input.addEventListener('change', () => showPoster(chosen()));
   }
   document.addEventListener('keydown', onKey);
   // The picture follows the stage (fullscreen, a resized window).
@@ -420,7 +470,7 @@
     showKeys();
     say('Choose a demo and press Start.');
     setState();
-    openLink();
+    if (!openLink()) showPoster(chosen());
     askFrame();
   }, (error) => {
     say(`The demos could not be loaded: ${error}`);
