@@ -17,6 +17,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchChromium } from './chromium.mjs';
+import { lighthouseScores } from './lighthouse.mjs';
 import { decodeIndexedPng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -363,6 +364,43 @@ try {
   await dense.keyboard.press('Escape');  // the Stop button is under the fullscreen stage
   await waitForState(dense, 'ended', 2_000);
   await dense.close();
+
+  // Phones, portrait and landscape, with touch: no sideways scroll, the
+  // picture the whole width at 4:3, every control at least 44 px to tap
+  // (a box or a circle by its label), and a tap on the picture pauses and
+  // resumes.
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    const phone = await openPage(browser, url, foreign);
+    await phone.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await phone.goto(`${url}/index.html?run=bobtrail`);
+    await waitForState(phone, 'running', 10_000);
+    const layout = await phone.evaluate(() => {
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      const small = [...document.querySelectorAll('button, select, input, summary')].filter((e) => {
+        const box = (e.closest('label') || e).getBoundingClientRect();
+        return box.width > 0 && (box.width < 44 || box.height < 44);
+      }).map((e) => e.id || `${e.tagName} ${e.name || e.type}`);
+      return { scroll: document.documentElement.scrollWidth, view: document.documentElement.clientWidth,
+        stageWidth: stage.width, stageHeight: stage.height, small };
+    });
+    check(`at ${width} x ${height} no sideways scroll, the picture the whole width at 4:3, controls 44 px`,
+      layout.scroll <= layout.view && Math.abs(layout.stageWidth - width) < 0.5 &&
+      Math.abs(layout.stageHeight * 4 - layout.stageWidth * 3) < 4 && layout.small.length === 0, JSON.stringify(layout));
+    await phone.screenshot({ path: join(outDir, `phone-${width}x${height}.png`) });
+    await phone.tap('#stage');
+    await waitForState(phone, 'paused', 2_000);
+    await phone.tap('#stage');
+    await waitForState(phone, 'running', 2_000);
+    check(`at ${width} x ${height} a tap on the picture pauses and resumes`, true);
+    await phone.close();
+  }
+
+  // Lighthouse in its mobile mode. Performance is timed, so it is only
+  // measured (scripts/measure-web); the others must be full marks.
+  const { scores, failing } = await lighthouseScores(browser, `${url}/index.html`);
+  check(`Lighthouse: accessibility, best practices and SEO 1 (performance ${scores.performance})`,
+    scores.accessibility === 1 && scores['best-practices'] === 1 && scores.seo === 1,
+    `${JSON.stringify(scores)} ${failing.join(', ')}`);
 
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(', '));
 } catch (error) {

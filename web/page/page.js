@@ -60,7 +60,7 @@
   let notice = '';       // what a bad link was told, shown with the poster
 
   function chosen() { return document.querySelector('input[name="demo"]:checked').value; }
-  function say(text) { statusLine.textContent = text; }
+  function say(text) { if (statusLine.textContent !== text) statusLine.textContent = text; }
   function flags() { return core ? core._vgademos_flags() : 0; }
   function paused() { return (flags() & 2) !== 0; }
   // The module's exports are called directly, never through ccall while a
@@ -80,21 +80,29 @@
   function lengthNs(name) { return fact(name, 0); }
   function positionNs() { return core ? core._vgademos_position_ns() : 0; }
 
+  // Writes a property or attribute only when it changes: this runs at
+  // every animation frame, and each write costs the browser a restyle.
+  function put(target, key, value) {
+    if (target[key] !== value) target[key] = value;
+  }
+  function putAttribute(element, name, value) {
+    if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+  }
+
   function setState() {
     const state = !core ? 'loading' : run && !run.poster ? (paused() ? 'paused' : 'running')
       : lastStatus !== null ? 'ended' : 'idle';
-    body.dataset.state = state;
-    body.dataset.demo = shownName || chosen();
-    startButton.disabled = !core;
-    stopButton.disabled = !run || run.poster;
-    startButton.textContent = state === 'ended' && shownName === chosen() ? 'Run again' : 'Start';
-    for (const button of [playButton, stepBackButton, stepForwardButton, copyButton]) button.disabled = !core;
-    timeline.disabled = !core;
+    put(body.dataset, 'state', state);
+    put(body.dataset, 'demo', shownName || chosen());
+    put(startButton, 'disabled', !core);
+    put(stopButton, 'disabled', !run || run.poster);
+    put(startButton, 'textContent', state === 'ended' && shownName === chosen() ? 'Run again' : 'Start');
+    for (const button of [playButton, stepBackButton, stepForwardButton, copyButton, timeline]) put(button, 'disabled', !core);
     const playing = state === 'running';
-    playButton.classList.toggle('playing', playing);
-    playButton.setAttribute('aria-label', playing ? 'Pause' : 'Play');
-    playButton.title = playing ? 'Pause (Space)' : 'Play (Space)';
-    saveButton.disabled = !core || core._vgademos_has_picture() === 0;
+    if (playButton.classList.contains('playing') !== playing) playButton.classList.toggle('playing', playing);
+    putAttribute(playButton, 'aria-label', playing ? 'Pause' : 'Play');
+    put(playButton, 'title', playing ? 'Pause (Space)' : 'Play (Space)');
+    put(saveButton, 'disabled', !core || core._vgademos_has_picture() === 0);
   }
 
   // The stage in device pixels: the canvas is drawn at the screen's own
@@ -109,6 +117,7 @@
   // It goes on while a run plays, and otherwise is asked for by the module
   // when it has something new to show.
   let frameAsked = false;
+  let timelineShownAt = -Infinity;
   function askFrame() {
     if (frameAsked) return;
     frameAsked = true;
@@ -119,7 +128,14 @@
     if (!core) return;
     const [w, h] = stageSize();
     core._vgademos_frame(w, h);
-    showTimeline();
+    // While a run plays, its time moves on at every frame; shown four
+    // times a second, as players do, it costs the page a layout and a
+    // paint a quarter of a second rather than sixty times a second.
+    const now = performance.now();
+    if (!run || paused() || dragging || now - timelineShownAt >= 250) {
+      timelineShownAt = now;
+      showTimeline();
+    }
     if (run && !paused()) askFrame();
   }
 
@@ -127,13 +143,13 @@
     const name = shownName || chosen();
     const length = lengthNs(name);
     const at = !shownName ? 0 : lastStatus === 0 && !run ? length : Math.min(positionNs(), length);
-    timeline.max = String(length / 1e9);
-    if (!dragging) timeline.value = String(at / 1e9);
+    put(timeline, 'max', String(length / 1e9));
+    if (!dragging) put(timeline, 'value', String(at / 1e9));
     const text = core.UTF8ToString(core._vgademos_time_text(at, length));
-    timeText.textContent = text;
-    timeline.setAttribute('aria-valuetext', text.replace(' / ', ' of '));
-    speedChoice.value = String(core._vgademos_speed_log2());
-    loopBox.checked = (flags() & 4) !== 0 || (!run && loopBox.checked);
+    put(timeText, 'textContent', text);
+    putAttribute(timeline, 'aria-valuetext', text.replace(' / ', ' of '));
+    put(speedChoice, 'value', String(core._vgademos_speed_log2()));
+    put(loopBox, 'checked', (flags() & 4) !== 0 || (!run && loopBox.checked));
     setState();
     if (run && run.poster) {
       say(`${notice}Choose a demo and press Start. The picture shows ${name} at ${text.split(' / ')[0]}.`);
@@ -436,6 +452,7 @@
   $('fullscreen').addEventListener('click', toggleFullscreen);
   saveButton.addEventListener('click', download);
   playButton.addEventListener('click', togglePlay);
+  stage.addEventListener('click', () => { if (core) togglePlay(); });
   stepBackButton.addEventListener('click', () => command(Command.stepBack));
   stepForwardButton.addEventListener('click', () => command(Command.stepForward));
   copyButton.addEventListener('click', copyLink);
