@@ -487,8 +487,16 @@
     showKeys();
     say('Choose a demo and press Start.');
     setState();
-    if (!openLink()) showPoster(chosen());
-    askFrame();
+    // In tasks of their own, so that none keeps the page busy long: the
+    // demo's survey (a free run of it all), then the link's or the
+    // poster's run.
+    setTimeout(() => {
+      lengthNs(params.get('run') && programs.includes(params.get('run')) ? params.get('run') : chosen());
+      setTimeout(() => {
+        if (!openLink()) showPoster(chosen());
+        askFrame();
+      }, 0);
+    }, 0);
   }, (error) => {
     say(`The demos could not be loaded: ${error}`);
   });
