@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "displays/canvas/canvas_display.h"
-#include "displays/canvas/indexed_png.h"
-#include "displays/scaling/sharp_scale.h"
 #include "machine/key_map.h"
 #include "machine/play_program.h"
+#include "png/indexed_png.h"
+#include "scaling/sharp_scale.h"
 #include "web_host/browser_clock.h"
 
 namespace platform {

@@ -54,7 +54,7 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
     }
     first_refresh_ = shown.first_refresh;
   }
-  scaled_->Draw(picture, shown.colors);
+  scaled_->Draw(picture);
 
   WebPConfig config;
   if (!WebPConfigInit(&config)) {
