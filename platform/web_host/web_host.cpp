@@ -140,7 +140,7 @@ EMSCRIPTEN_KEEPALIVE int vgademos_run(const char* name, int with_display, double
   base.console_out = [](std::string_view text) { PageText(text.data(), int(text.size()), 1); };
   base.error_out = [](std::string_view text) { PageText(text.data(), int(text.size()), 2); };
   BrowserClock wall(PageNowMs, PageWaitMs);
-  const int status = PlayProgram(served->program.entry, std::move(base), wall, g_screen, player);
+  const int status = PlayProgram(served->program.entry, base, wall, g_screen, player);
   g_running = false;
   return status;
 }
