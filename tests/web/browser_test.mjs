@@ -314,6 +314,15 @@ try {
       `${before} -> ${after}, ${shown}`);
   }
 
+  // Ctrl combinations stay the browser's: Ctrl+C copies, it does not stop.
+  await page.goto(`${url}/index.html?run=bobtrail`);
+  await waitForState(page, 'running', 10_000);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
+  await new Promise((r) => setTimeout(r, 300));
+  check('Ctrl+C in the page leaves the run playing', (await state(page))[0] === 'running', (await state(page))[0]);
+
   // One drawing loop: after Stop and Start right after each end, five
   // times, no animation frame runs the page's callback more than once.
   await page.evaluateOnNewDocument(() => {

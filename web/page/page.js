@@ -379,7 +379,8 @@
   }
 
   function onKey(event) {
-    if (!core || event.metaKey || event.repeat && event.key === 'Escape') return;
+    // Ctrl and Cmd combinations stay the browser's (copy, find, quit).
+    if (!core || event.metaKey || event.ctrlKey || event.repeat && event.key === 'Escape') return;
     if (controlUses(event.target, event.key)) return;
     const characters = [...event.key];
     const character = characters.length === 1 ? characters[0].codePointAt(0) : 0;
