@@ -321,6 +321,15 @@ try {
   await page.keyboard.press('c');
   await page.keyboard.up('Control');
   await new Promise((r) => setTimeout(r, 300));
+  // The speed chosen is the player's (the list shows the player's speed
+  // back, so a choice it did not take would not stay).
+  const speeds = [];
+  for (const value of ['-3', '3', '-1', '0']) {
+    await page.select('#speed', value);
+    await new Promise((r) => setTimeout(r, 400));
+    speeds.push(await page.$eval('#speed', (e) => e.value));
+  }
+  check('the speed chosen is the player\'s, 1/8 x to 8 x', speeds.join() === '-3,3,-1,0', speeds.join());
   check('Ctrl+C in the page leaves the run playing', (await state(page))[0] === 'running', (await state(page))[0]);
 
   // One drawing loop: after Stop and Start right after each end, five
