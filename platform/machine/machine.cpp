@@ -123,14 +123,27 @@ void Machine::ShowRetrace(int64_t refresh) {
 }
 
 void Machine::PollScreen() {
-  commands_.clear();
+  // What the last run was given after the command that restarted it
+  // comes first.
+  commands_ = std::move(config_.player->pending);
+  config_.player->pending.clear();
   config_.screen->ShowStatus(config_.player->Status(NowNs(), false));
   config_.screen->Poll(commands_);
   // Copied: a command may end the run or restart it, and commands_ is
   // filled again by a pause's polls.
-  const std::vector<PlayerCommand> commands = commands_;
-  for (const PlayerCommand& command : commands) Apply(command);
+  ApplyAll(std::vector<PlayerCommand>(commands_));
   if (config_.player->paused && !Seeking()) PauseHere();
+}
+
+void Machine::ApplyAll(const std::vector<PlayerCommand>& commands) {
+  for (size_t i = 0; i < commands.size(); ++i) {
+    try {
+      Apply(commands[i]);
+    } catch (const RunRestart&) {
+      config_.player->pending.assign(commands.begin() + ptrdiff_t(i) + 1, commands.end());
+      throw;
+    }
+  }
 }
 
 void Machine::Apply(const PlayerCommand& command) {
@@ -226,8 +239,7 @@ void Machine::PauseHere() {
     ThrowIfInterrupted();
     commands_.clear();
     config_.screen->Poll(commands_);
-    const std::vector<PlayerCommand> commands = commands_;
-    for (const PlayerCommand& command : commands) Apply(command);
+    ApplyAll(std::vector<PlayerCommand>(commands_));
   }
   config_.screen->ShowStatus(player.Status(NowNs(), Seeking()));
   if (config_.paced) config_.paced->Reanchor();

@@ -140,6 +140,7 @@ class ScriptedScreen final : public platform::Screen {
     int64_t at_ns;  // given at the first poll at or after this position
     PlayerCommand command;
     int64_t expect_ns = -1;  // where the run must stand when it is given
+    std::vector<PlayerCommand> more = {};  // given in the same poll, after `command`
   };
 
   ScriptedScreen(const Recording& recording, FakeWall& wall, std::vector<Step> script)
@@ -171,6 +172,7 @@ class ScriptedScreen final : public platform::Screen {
         misplaced_ = "step " + std::to_string(next_) + " given at " + std::to_string(status_.position_ns) +
                      " ns, not " + std::to_string(step.expect_ns);
       commands.push_back(step.command);
+      commands.insert(commands.end(), step.more.begin(), step.more.end());
       ++next_;
     }
   }
@@ -225,7 +227,7 @@ Played Play(platform::ProgramEntry entry, ScriptedScreen& screen, FakeWall& wall
   platform::MachineConfig config;
   config.program_name = "test";
   config.console_out = [](std::string_view) {};
-  const int status = platform::PlayProgram(entry, std::move(config), wall, screen, player);
+  const int status = platform::PlayProgram(entry, config, wall, screen, player);
   return {status, player};
 }
 
@@ -351,6 +353,25 @@ TEST(Player, SeeksAndStepsShowTheRecordersPictureAtTheMoment) {
     EXPECT_EQ(screen.misplaced(), "");
     EXPECT_EQ(screen.displays_opened() > 1, true) << "restarts open displays on the same screen";
   }
+}
+
+TEST(Player, CommandsGivenAfterARestartInOnePollAreNotLost) {
+  // Keys pressed faster than the refresh: a seek back restarts the run, and
+  // the seek and pause given with it act on the next run, in order. (A
+  // moment no wait of the program's or retrace falls on, so that only the
+  // seek stands there.)
+  constexpr int64_t kAfter = kSecond + 100'000;
+  const Recording& recording = Recorded(bobtrail::BobtrailProgram);
+  FakeWall wall;
+  ScriptedScreen screen(recording, wall,
+                        {{5 * kSecond, {Kind::kSeekTo, 2 * kSecond}, -1, {{Kind::kSeekBy, kAfter}, {Kind::kPause}}},
+                         {2 * kSecond + kAfter, {Kind::kStop}, 2 * kSecond + kAfter}});
+  const Played played = Play(bobtrail::BobtrailProgram, screen, wall);
+  EXPECT_EQ(played.status, 130);
+  EXPECT_EQ(screen.steps_given(), 2u);
+  EXPECT_EQ(screen.misplaced(), "") << "paused where the commands after the restart left it";
+  EXPECT_EQ(screen.wrong_pictures(), 0) << screen.first_wrong();
+  EXPECT_TRUE(played.player.pending.empty());
 }
 
 TEST(Player, LoopStartsTheRunAgainAndStopEndsIt) {

@@ -2,16 +2,22 @@
 // it: each demo run in real time through ?run=, its saved picture equal to
 // the capture tool's final picture, Stop and Esc ending a run with 130, the
 // failure path when the display cannot start, and screenshots whose colours
-// show the demos' pictures. Nothing may be fetched from another host.
+// show the demos' pictures; the player: dragging the timeline shows the
+// capture tool's picture of each moment, a link opens paused at its moment,
+// bad links say so, keys a focused control uses stay its own, and one
+// drawing loop whatever the sequence of Stop and Start. Nothing may be
+// fetched from another host.
 //
 //   node browser_test.mjs SITE_DIR REFERENCE_DIR OUT_DIR
 //
 // REFERENCE_DIR holds wavemesh.final.png and bobtrail.final.png from
-// `vgacap NAME --final`; OUT_DIR gets the screenshots. CHROMIUM names the
-// browser (default /usr/bin/chromium).
+// `vgacap NAME --final`, and each demo's pictures from `vgacap NAME
+// --png-dir REFERENCE_DIR/NAME`; OUT_DIR gets the screenshots. CHROMIUM
+// names the browser (default /usr/bin/chromium).
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchChromium } from './chromium.mjs';
+import { lighthouseScores } from './lighthouse.mjs';
 import { decodeIndexedPng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -77,6 +83,47 @@ function colourCounts(png) {
   return counts;
 }
 
+// The display's retraces (70.086 Hz): the start of retrace k in ns, and the
+// first retrace that starts after `ns`.
+const retraceStartNs = (k) => Math.floor(k * 14_368_000_000 / 1007);
+function retraceAfter(ns) {
+  let k = Math.floor(ns * 1007 / 14_368_000_000);
+  while (retraceStartNs(k) <= ns) ++k;
+  return k;
+}
+
+// The capture tool's picture on screen at `seconds`: its PNGs are one per
+// retrace from the first after the program switched to graphics (wavemesh
+// after its 3 s pause, bobtrail at once). Null inside the pause.
+const graphicsFromNs = { wavemesh: 3_000_000_000, bobtrail: 0 };
+// `folder` NAME-4x3 has them as seen on screen (vgacap --size).
+function capturedPictureAt(name, seconds, folder = name) {
+  const frame = retraceAfter(Math.round(seconds * 1e9)) - retraceAfter(graphicsFromNs[name]);
+  if (frame < 1) return null;
+  const file = join(referenceDir, folder, `frame-${String(frame).padStart(5, '0')}.png`);
+  return decodeIndexedPng(readFileSync(file));
+}
+
+// What the page holds now against the capture tool's picture at `seconds`;
+// '' when they are the same.
+async function compareWithCapture(page, name, seconds) {
+  const saved = await savedPicture(page);
+  const reference = capturedPictureAt(name, seconds);
+  if (!reference) return saved.length === 0 ? '' : 'a picture inside the pause';
+  return saved.length ? samePicture(decodeIndexedPng(saved), reference) : 'nothing saved';
+}
+
+const position = (page) => page.evaluate(() => window.vgademos.position());
+const timelineValue = (page) => page.$eval('#timeline', (e) => Number(e.value));
+
+// Waits until the player shows the moment the timeline points at.
+async function settled(page) {
+  await page.waitForFunction(() => {
+    const wanted = Math.round(Math.min(Number(document.getElementById('timeline').value), 1e9) * 1e9);
+    return Math.abs(window.vgademos.position() * 1e9 - wanted) < 1 || document.body.dataset.state === 'ended';
+  }, { timeout: 5_000, polling: 5 });
+}
+
 async function stageShot(page, file) {
   const stage = await page.$('#stage');
   const bytes = await stage.screenshot({ path: join(outDir, file) });
@@ -97,7 +144,9 @@ try {
     await waitForState(page, 'ended', 60_000);
     const seconds = (Date.now() - started) / 1000;
     const [, status] = await state(page);
-    check(`${name} runs to its end with status 0 (${seconds.toFixed(2)} s)`, status === '0', `status ${status}`);
+    const said = await page.$eval('#status', (e) => e.textContent);
+    check(`${name} runs to its end with status 0 (${seconds.toFixed(2)} s) and says it ended`,
+      status === '0' && said === `${name} ended.`, `status ${status}, “${said}”`);
     const reference = decodeIndexedPng(readFileSync(join(referenceDir, `${name}.final.png`)));
     const saved = await savedPicture(page);
     writeFileSync(join(outDir, `${name}.saved.png`), saved);
@@ -123,7 +172,8 @@ try {
   check('bobtrail draws while it runs', counts.blue > 0, JSON.stringify(counts));
   await page.click('#stop');
   await waitForState(page, 'ended', 2_000);
-  check('Stop ends a bobtrail run with status 130', (await state(page))[1] === '130', (await state(page))[1]);
+  check('Stop ends a bobtrail run with status 130 and says it stopped', (await state(page))[1] === '130' &&
+    await page.$eval('#status', (e) => e.textContent) === 'bobtrail stopped.', (await state(page))[1]);
   check('the button then offers to run again', await page.$eval('#start', (b) => b.textContent) === 'Run again');
 
   await page.goto(`${url}/index.html?run=wavemesh`);
@@ -149,10 +199,165 @@ try {
     JSON.stringify(text));
   check('and there is no picture to save', (await savedPicture(page)).length === 0);
 
-  await page.goto(`${url}/index.html?run=nosuchdemo`);
-  await waitForState(page, 'idle', 10_000);
-  check('an unknown ?run= leaves the page idle and says so',
-    (await page.$eval('#status', (e) => e.textContent)).includes('nosuchdemo'));
+  // Dragging the timeline of a paused run: at each stop of the pointer the
+  // picture is the capture tool's of that moment (for wavemesh, one stop
+  // is in its opening pause, with no picture).
+  for (const [name, fractions] of [['bobtrail', [0.7, 0.2, 0.45, 0.95]], ['wavemesh', [0.8, 0.1, 0.5, 0.62]]]) {
+    await page.goto(`${url}/index.html?run=${name}&t=1`);
+    await waitForState(page, 'paused', 10_000);
+    const box = await (await page.$('#timeline')).boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width * 0.5, y);
+    await page.mouse.down();
+    const wrong = [];
+    for (const fraction of fractions) {
+      await page.mouse.move(box.x + box.width * fraction, y, { steps: 4 });
+      await settled(page);
+      const seconds = await position(page);
+      const why = await compareWithCapture(page, name, seconds);
+      if (why) wrong.push(`${seconds.toFixed(3)} s: ${why}`);
+    }
+    await page.mouse.up();
+    check(`dragging ${name}'s timeline shows the captured picture of each moment`, wrong.length === 0 &&
+      (await state(page))[0] === 'paused', wrong.join('; '));
+  }
+
+  // A link to a moment opens paused there, with that moment's picture.
+  await page.goto(`${url}/index.html?run=bobtrail&t=7.25`);
+  await waitForState(page, 'paused', 10_000);
+  await page.waitForFunction(() => window.vgademos.position() === 7.25, { timeout: 5_000 });
+  const linkWhy = await compareWithCapture(page, 'bobtrail', 7.25);
+  check('?run=bobtrail&t=7.25 opens paused at 7.25 s with its picture', linkWhy === '' &&
+    (await page.$eval('#time', (e) => e.textContent)) === '7.25 s / 15.00 s', linkWhy);
+  await page.screenshot({ path: join(outDir, 'bobtrail.link.png') });
+  await page.click('#copy-link');
+  const copied = await page.$eval('#status', (e) => e.textContent);
+  check('Copy link gives the address of the moment shown', copied.includes('?run=bobtrail&t=7.25'), copied);
+
+  // Save picture: the picture on screen at its moment, 4:3, as the capture
+  // tool scales it, named after the demo and the moment.
+  for (const [name, t, file, width] of [['bobtrail', 7.25, 'bobtrail-7.25s.png', 320],
+    ['wavemesh', 4.5, 'wavemesh-4.50s.png', 640]]) {
+    await page.goto(`${url}/index.html?run=${name}&t=${t}`);
+    await waitForState(page, 'paused', 10_000);
+    await page.waitForFunction((at) => window.vgademos.position() === at, { timeout: 5_000 }, t);
+    const saved = await page.evaluate(async () => {
+      const f = await window.vgademos.pictureFile();
+      return { name: f.name, bytes: Array.from(f.bytes) };
+    });
+    const png = decodeIndexedPng(Uint8Array.from(saved.bytes));
+    const reference = capturedPictureAt(name, t, `${name}-4x3`);
+    let differing = -1;
+    for (let i = 0; i < png.width * png.height && differing < 0; ++i) {
+      for (let c = 0; c < 3; ++c) {
+        if (png.pixels[i * png.channels + c] !== reference.pixels[i * reference.channels + c]) differing = i;
+      }
+    }
+    check(`Save picture saves ${name} at ${t} s as seen, ${file}`, saved.name === file && png.width === width &&
+      png.height === width * 3 / 4 && png.width === reference.width && differing < 0,
+      `${saved.name} ${png.width}x${png.height}, pixel ${differing}`);
+  }
+
+  // Before anything is started, each demo's choice shows its poster: its
+  // picture at a moment, with the timeline there.
+  await page.goto(`${url}/index.html`);
+  for (const [name, seconds] of [['wavemesh', 5], ['bobtrail', 9]]) {
+    if (name === 'bobtrail') await page.click('input[value="bobtrail"]');
+    await page.waitForFunction((at) => window.vgademos.position() === at, { timeout: 5_000 }, seconds);
+    const why = await compareWithCapture(page, name, seconds);
+    const [shown] = await state(page);
+    check(`${name}'s poster is its picture at ${seconds} s, the timeline there`, why === '' && shown === 'idle' &&
+      await timelineValue(page) === seconds, `${why} ${shown}`);
+  }
+  await page.screenshot({ path: join(outDir, 'poster.png') });
+
+  // Seeks given faster than the player takes them: the last one wins (a
+  // drag's moves, or a script's), even when the first starts a replay.
+  await page.evaluate(() => {
+    window.vgademos.seek(2).catch(() => {});
+    return window.vgademos.seek(9);
+  }).catch(() => {});
+  check('of two seeks in a row the player shows the second', await position(page) === 9, `at ${await position(page)}`);
+
+  // Bad links: a clear line, the default view, nothing broken.
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  for (const [query, says] of [
+    ['run=nosuchdemo', 'no demo called “nosuchdemo”'],
+    ['run=bobtrail&t=abc', '“t=abc” is not a moment of bobtrail'],
+    ['run=bobtrail&t=-1', '“t=-1” is not a moment of bobtrail'],
+    ['run=wavemesh&t=99', '“t=99” is not a moment of wavemesh'],
+  ]) {
+    await page.goto(`${url}/index.html?${query}`);
+    await waitForState(page, 'idle', 10_000);
+    const line = await page.$eval('#status', (e) => e.textContent);
+    check(`?${query} leaves the page idle and says so`, line.includes(says) && errors.length === 0,
+      `${line} ${errors.join(', ')}`);
+  }
+
+  // Keys that a focused control uses are its own, not also the player's:
+  // the timeline's arrow moves it (not 5 s more), a button's Space presses
+  // it (a step, which keeps the run paused, not also a toggle).
+  for (const [control, key] of [['#timeline', 'ArrowRight'], ['#step-forward', 'Space']]) {
+    await page.goto(`${url}/index.html?run=bobtrail&t=5`);
+    await waitForState(page, 'paused', 10_000);
+    await page.focus(control);
+    const before = await position(page);
+    await page.keyboard.press(key);
+    await page.waitForFunction((b) => window.vgademos.position() !== b, { timeout: 5_000 }, before);
+    await new Promise((r) => setTimeout(r, 200));
+    const after = await position(page);
+    const [shown] = await state(page);
+    const fine = control === '#timeline' ? Math.abs(after - await timelineValue(page)) < 1e-9 && after < before + 5
+      : shown === 'paused' && after > before && after < before + 0.1;
+    check(`${key} in a focused ${control} does not also drive the player`, fine,
+      `${before} -> ${after}, ${shown}`);
+  }
+
+  // Ctrl combinations stay the browser's: Ctrl+C copies, it does not stop.
+  await page.goto(`${url}/index.html?run=bobtrail`);
+  await waitForState(page, 'running', 10_000);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
+  await new Promise((r) => setTimeout(r, 300));
+  // The speed chosen is the player's (the list shows the player's speed
+  // back, so a choice it did not take would not stay).
+  const speeds = [];
+  for (const value of ['-3', '3', '-1', '0']) {
+    await page.select('#speed', value);
+    await new Promise((r) => setTimeout(r, 400));
+    speeds.push(await page.$eval('#speed', (e) => e.value));
+  }
+  check('the speed chosen is the player\'s, 1/8 x to 8 x', speeds.join() === '-3,3,-1,0', speeds.join());
+  check('Ctrl+C in the page leaves the run playing', (await state(page))[0] === 'running', (await state(page))[0]);
+
+  // One drawing loop: after Stop and Start right after each end, five
+  // times, no animation frame runs the page's callback more than once.
+  await page.evaluateOnNewDocument(() => {
+    const perFrame = new Map();
+    window.animationFrameCalls = perFrame;
+    const original = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => original((time) => {
+      perFrame.set(time, (perFrame.get(time) || 0) + 1);
+      callback(time);
+    });
+  });
+  await page.goto(`${url}/index.html?run=bobtrail`);
+  await waitForState(page, 'running', 10_000);
+  for (let i = 0; i < 5; ++i) {
+    await page.click('#stop');
+    await waitForState(page, 'ended', 2_000);
+    await page.click('#start');
+    await waitForState(page, 'running', 2_000);
+  }
+  await page.evaluate(() => window.animationFrameCalls.clear());
+  await new Promise((r) => setTimeout(r, 1000));
+  const calls = await page.evaluate(() => [...window.animationFrameCalls.values()]);
+  const most = Math.max(...calls);
+  const total = calls.reduce((a, b) => a + b, 0);
+  check(`one drawing loop after Stop and Start five times (${total} callbacks in ${calls.length} frames)`,
+    most === 1 && total <= 70, `at most ${most} a frame`);
 
   // A high-density screen: the canvas has a device pixel for each of the
   // screen's, and in fullscreen (F) it stays 4:3, letterboxed.
@@ -177,6 +382,43 @@ try {
   await dense.keyboard.press('Escape');  // the Stop button is under the fullscreen stage
   await waitForState(dense, 'ended', 2_000);
   await dense.close();
+
+  // Phones, portrait and landscape, with touch: no sideways scroll, the
+  // picture the whole width at 4:3, every control at least 44 px to tap
+  // (a box or a circle by its label), and a tap on the picture pauses and
+  // resumes.
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    const phone = await openPage(browser, url, foreign);
+    await phone.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await phone.goto(`${url}/index.html?run=bobtrail`);
+    await waitForState(phone, 'running', 10_000);
+    const layout = await phone.evaluate(() => {
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      const small = [...document.querySelectorAll('button, select, input, summary')].filter((e) => {
+        const box = (e.closest('label') || e).getBoundingClientRect();
+        return box.width > 0 && (box.width < 44 || box.height < 44);
+      }).map((e) => e.id || `${e.tagName} ${e.name || e.type}`);
+      return { scroll: document.documentElement.scrollWidth, view: document.documentElement.clientWidth,
+        stageWidth: stage.width, stageHeight: stage.height, small };
+    });
+    check(`at ${width} x ${height} no sideways scroll, the picture the whole width at 4:3, controls 44 px`,
+      layout.scroll <= layout.view && Math.abs(layout.stageWidth - width) < 0.5 &&
+      Math.abs(layout.stageHeight * 4 - layout.stageWidth * 3) < 4 && layout.small.length === 0, JSON.stringify(layout));
+    await phone.screenshot({ path: join(outDir, `phone-${width}x${height}.png`) });
+    await phone.tap('#stage');
+    await waitForState(phone, 'paused', 2_000);
+    await phone.tap('#stage');
+    await waitForState(phone, 'running', 2_000);
+    check(`at ${width} x ${height} a tap on the picture pauses and resumes`, true);
+    await phone.close();
+  }
+
+  // Lighthouse in its mobile mode. Performance is timed, so it is only
+  // measured (scripts/measure-web); the others must be full marks.
+  const { scores, failing } = await lighthouseScores(browser, `${url}/index.html`);
+  check(`Lighthouse: accessibility, best practices and SEO 1 (performance ${scores.performance})`,
+    scores.accessibility === 1 && scores['best-practices'] === 1 && scores.seo === 1,
+    `${JSON.stringify(scores)} ${failing.join(', ')}`);
 
   check('nothing was fetched from another host', foreign.length === 0, foreign.join(', '));
 } catch (error) {

@@ -4,7 +4,9 @@
 //   - the time from Start to the first picture on the canvas (less
 //     wavemesh's own 3 s pause);
 //   - each run's length against its ideal;
-//   - the main thread's busy time over each run.
+//   - the main thread's busy time over each run;
+//   - Lighthouse's scores in its mobile mode (goals: performance 0.95,
+//     accessibility, best practices and SEO 1).
 //
 //   node measure.mjs SITE_DIR [SCREENSHOT.png]
 //
@@ -12,6 +14,7 @@
 // bobtrail run (the README's).
 import { gzipSync } from 'node:zlib';
 import { launchChromium } from './chromium.mjs';
+import { lighthouseScores } from './lighthouse.mjs';
 import { serve } from './serve.mjs';
 
 const [siteDir, screenshot] = process.argv.slice(2);
@@ -111,6 +114,9 @@ try {
       ` (${row.offPercent >= 0 ? '+' : ''}${row.offPercent.toFixed(2)} %); main thread busy ${busy.toFixed(2)} s` +
       ` (${row.busyPercent.toFixed(1)} %), of which ${times.puts} putImageData calls ${(times.putMs / 1000).toFixed(2)} s`);
   }
+  const { scores, failing } = await lighthouseScores(chromium.browser, `${url}/index.html`);
+  console.log(`lighthouse (mobile): ${Object.entries(scores).map(([k, v]) => `${k} ${v}`).join(', ')}`);
+  if (failing.length) console.log(`lighthouse audits below full marks: ${failing.join(', ')}`);
   if (screenshot) {
     await page.screenshot({ path: screenshot });
     console.log(`the page: ${screenshot}`);

@@ -1,23 +1,25 @@
-// The browser clock on a pretend page: a wall clock that the test moves,
-// and yields that advance it the way the browser's timers do (late, and
-// at least 4 ms). What matters: emulated time is exact, yields happen only
-// when it is ahead, their overshoot never adds up, a stall is forgotten
-// rather than raced through, and the pictures are the virtual clock's.
+// The page's wall clock on a pretend page: a wall clock that the test
+// moves, and yields that advance it the way the browser's timers do (late,
+// and at least 4 ms). What matters: it yields only when a deadline is at
+// least a millisecond ahead, and at least every tenth of a second when the
+// page cannot keep up; under the paced clock, timer overshoot never adds up
+// over a run, and the pictures are the virtual clock's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "bobtrail/program_flow.h"
+#include "machine/paced_clock.h"
 #include "machine/program.h"
-#include "displays/recorder/recorder.h"
-#include "web_host/browser_clock.h"
 #include "tests/support/recording_machine.h"
 #include "wavemesh/frame_loop.h"
+#include "web_host/browser_clock.h"
 
 namespace {
 
 using platform::BrowserClock;
+using platform::PacedClock;
 
 // The page: wall time in ms, the yields asked for, and how late a timer
 // fires (the browser clamps nested timers to 4 ms).
@@ -41,37 +43,42 @@ class BrowserClockTest : public ::testing::Test {
   ~BrowserClockTest() override { g_page = nullptr; }
 
   // Waits `count` times for `step_ns` each, the program busy in between.
-  void Waits(BrowserClock& clock, int count, int64_t step_ns) {
+  void Waits(platform::Clock& clock, int count, int64_t step_ns) {
     for (int i = 0; i < count; ++i) {
       page_.wall_ms += page_.busy_ms_per_wait;
       clock.SleepUntil(clock.NowNs() + step_ns, true);
     }
   }
-  double WallSinceStartMs(double start) const { return page_.wall_ms - start; }
 
   Page page_;
 };
 
-TEST_F(BrowserClockTest, EmulatedTimeJumpsToEachDeadlineAndNeverBack) {
+TEST_F(BrowserClockTest, YieldsOnlyForAMillisecondOrMoreAhead) {
   BrowserClock clock(WallMs, YieldMs);
   EXPECT_EQ(clock.NowNs(), 0);
-  clock.SleepUntil(14'268'000, false);
-  EXPECT_EQ(clock.NowNs(), 14'268'000);
-  clock.SleepUntil(5'000'000, true);  // a deadline in the past
-  EXPECT_EQ(clock.NowNs(), 14'268'000);
-}
-
-TEST_F(BrowserClockTest, YieldsOnlyWhenAheadOfTheWallClock) {
-  BrowserClock clock(WallMs, YieldMs);
   clock.SleepUntil(500'000, true);  // half a millisecond ahead: not worth a timer
+  clock.SleepUntil(-3'000'000, true);  // behind
   EXPECT_TRUE(page_.yields.empty());
   clock.SleepUntil(3'000'000, true);
   ASSERT_EQ(page_.yields.size(), 1u);
   EXPECT_DOUBLE_EQ(page_.yields[0], 3.0);
-  // The timer fired 1 ms late; the next 3 ms wait makes up for it.
+  EXPECT_EQ(clock.NowNs(), 4'000'000);  // the timer fired 1 ms late
   clock.SleepUntil(6'000'000, true);
   ASSERT_EQ(page_.yields.size(), 2u);
   EXPECT_DOUBLE_EQ(page_.yields[1], 2.0);
+}
+
+TEST_F(BrowserClockTest, APageTooSlowToKeepUpStillYieldsNowAndThen) {
+  // Every 3 ms wait costs 5 ms of work: the paced clock is never ahead,
+  // but the browser still gets control at least every tenth of a second.
+  page_.busy_ms_per_wait = 5.0;
+  page_.timer_floor_ms = 0.0;
+  BrowserClock browser(WallMs, YieldMs);
+  PacedClock clock(browser);
+  const double start = page_.wall_ms;
+  Waits(clock, 400, 3'000'000);
+  const double wall_ms = page_.wall_ms - start;
+  EXPECT_GE(double(page_.yields.size()), wall_ms / (BrowserClock::kMaxBusyNs / 1e6) - 1);
 }
 
 TEST_F(BrowserClockTest, TimerOvershootDoesNotAddUpOverARun) {
@@ -79,38 +86,13 @@ TEST_F(BrowserClockTest, TimerOvershootDoesNotAddUpOverARun) {
   // ends within one timer of the emulated 15 s, not at 5000 x 4 ms.
   const double start = page_.wall_ms;
   page_.busy_ms_per_wait = 0.05;
-  BrowserClock clock(WallMs, YieldMs);
+  BrowserClock browser(WallMs, YieldMs);
+  PacedClock clock(browser);
   Waits(clock, 5000, 3'000'000);
   EXPECT_EQ(clock.NowNs(), 15'000'000'000);
-  EXPECT_GE(WallSinceStartMs(start), 15'000.0 - 1.0);
-  EXPECT_LE(WallSinceStartMs(start), 15'000.0 + page_.timer_floor_ms);
+  EXPECT_GE(page_.wall_ms - start, 15'000.0 - 1.0);
+  EXPECT_LE(page_.wall_ms - start, 15'000.0 + page_.timer_floor_ms);
   EXPECT_EQ(clock.dropped_ns(), 0);
-}
-
-TEST_F(BrowserClockTest, AfterAStallCarriesOnFromWhereItWas) {
-  BrowserClock clock(WallMs, YieldMs);
-  Waits(clock, 100, 3'000'000);
-  page_.wall_ms += 5000.0;  // the tab was hidden for 5 s
-  const size_t yields_before = page_.yields.size();
-  const double resumed = page_.wall_ms;
-  Waits(clock, 100, 3'000'000);
-  // The next 100 waits take their own 300 ms again, not no time at all.
-  EXPECT_GE(page_.wall_ms - resumed, 300.0 - 4.0);
-  EXPECT_GT(page_.yields.size(), yields_before + 50);
-  EXPECT_NEAR(double(clock.dropped_ns()), 5e9, 5e6);
-  EXPECT_EQ(clock.NowNs(), 600'000'000);
-}
-
-TEST_F(BrowserClockTest, APageTooSlowToKeepUpStillYieldsNowAndThen) {
-  // Every 3 ms wait costs 5 ms of work: the clock is never ahead, but the
-  // browser still gets control at least every tenth of a second.
-  page_.busy_ms_per_wait = 5.0;
-  page_.timer_floor_ms = 0.0;
-  BrowserClock clock(WallMs, YieldMs);
-  const double start = page_.wall_ms;
-  Waits(clock, 400, 3'000'000);
-  const double wall_ms = page_.wall_ms - start;
-  EXPECT_GE(double(page_.yields.size()), wall_ms / (BrowserClock::kMaxBusyNs / 1e6) - 1);
 }
 
 // FNV-1a digests of every picture a recorder is shown, with its retrace.
@@ -135,9 +117,10 @@ TEST_F(BrowserClockTest, ShowsTheVirtualClocksPicturesPictureForPicture) {
     page_ = Page{};
     page_.busy_ms_per_wait = 0.2;
     BrowserClock browser(WallMs, YieldMs);
+    PacedClock paced(browser);
     platform::VirtualClock virtual_clock;
     const auto expected = PicturesShown(virtual_clock, c.name, c.entry);
-    EXPECT_EQ(PicturesShown(browser, c.name, c.entry), expected);
+    EXPECT_EQ(PicturesShown(paced, c.name, c.entry), expected);
     EXPECT_GT(expected.size(), 300u);
   }
 }

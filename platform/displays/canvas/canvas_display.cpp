@@ -22,6 +22,12 @@ EM_JS(void, CanvasClear, (), {
   if (context) context.clearRect(0, 0, context.canvas.width, context.canvas.height);
 });
 
+// Something to show changed (a picture, the player's state): the page
+// draws it at its next animation frame.
+EM_JS(void, CanvasWantFrame, (), {
+  if (Module['onWantFrame']) Module['onWantFrame']();
+});
+
 // Puts the rectangle (dx, dy, dw, dh) of a w x h RGBA picture on the canvas,
 // which is made w x h device pixels and placed at (x, y) device pixels in
 // its stage. The ImageData views the module's memory: nothing is copied
@@ -46,13 +52,55 @@ EM_JS(void, CanvasPut, (const uint8_t* rgba, int w, int h, int x, int y, int dx,
 
 bool CanvasScreen::CanDraw() { return CanvasCanDraw() != 0; }
 
-void CanvasScreen::Clear() {
-  latest_ = {};
-  shown_ = {};
-  fresh_ = false;
-  source_w_ = source_h_ = 0;
-  stage_w_ = stage_h_ = 0;
-  CanvasClear();
+void CanvasScreen::BeginRun(bool displays) {
+  displays_ = displays;
+  commands_.clear();
+}
+
+void CanvasScreen::Push(const PlayerCommand& command) {
+  using Kind = PlayerCommand::Kind;
+  if (command.kind == Kind::kSeekTo && !commands_.empty() && commands_.back().kind == Kind::kSeekTo) {
+    commands_.back() = command;
+  } else {
+    commands_.push_back(command);
+  }
+}
+
+std::unique_ptr<Display> CanvasScreen::OpenDisplay(const DisplayRequest& request, std::string& why) {
+  if (!displays_) {
+    why = "the page was asked for no display";
+    return nullptr;
+  }
+  if (!CanDraw()) {
+    why = "the page has no canvas that can draw";
+    return nullptr;
+  }
+  return std::make_unique<CanvasDisplay>(request, *this);
+}
+
+void CanvasScreen::ShowBlack() {
+  latest_.pixels.clear();
+  latest_.width = latest_.height = 0;
+  fresh_ = true;
+  CanvasWantFrame();
+}
+
+void CanvasScreen::Poll(std::vector<PlayerCommand>& commands) {
+  commands.insert(commands.end(), commands_.begin(), commands_.end());
+  commands_.clear();
+}
+
+void CanvasScreen::WaitForInput(int timeout_ms) {
+  if (commands_.empty()) wait_ms_(timeout_ms);
+}
+
+void CanvasScreen::ShowStatus(const PlayerStatus& status) {
+  const bool changed = status.paused != status_.paused || status.loop != status_.loop ||
+                       status.speed_log2 != status_.speed_log2 || status.seeking != status_.seeking;
+  status_ = status;
+  // While playing, the pictures ask for frames; a paused screen only when
+  // its state changed.
+  if (changed) CanvasWantFrame();
 }
 
 void CanvasScreen::Offer(const Picture& picture) {
@@ -63,10 +111,17 @@ void CanvasScreen::Offer(const Picture& picture) {
   latest_.palette = picture.palette;
   latest_.colors = picture.colors;
   fresh_ = true;
+  CanvasWantFrame();
 }
 
 void CanvasScreen::Frame(int stage_w, int stage_h) {
-  if (latest_.pixels.empty()) return;
+  if (latest_.pixels.empty()) {
+    // The moment has no picture: the stage's black shows through.
+    if (fresh_) CanvasClear();
+    fresh_ = false;
+    source_w_ = source_h_ = 0;  // the next picture is drawn whole
+    return;
+  }
   const bool reconfigure =
       stage_w != stage_w_ || stage_h != stage_h_ || latest_.width != source_w_ || latest_.height != source_h_;
   if (!fresh_ && !reconfigure) return;
@@ -81,14 +136,10 @@ void CanvasScreen::Frame(int stage_w, int stage_h) {
       rgba_.assign(size_t(placed_.w) * size_t(placed_.h), 0xFF000000u);
     }
   }
-  // A stage with no room (a hidden page) draws nothing; the picture still
-  // counts as shown, as it is what the screen holds.
+  // A stage with no room (a hidden page) draws nothing.
   if (placed_.w > 0 && placed_.h > 0) Draw(reconfigure);
-  shown_ = latest_;
   fresh_ = false;
 }
-
-void CanvasScreen::Flush() { Frame(stage_w_, stage_h_); }
 
 void CanvasScreen::Draw(bool full) {
   for (size_t i = 0; i < 256; ++i) {
@@ -121,18 +172,8 @@ void CanvasDisplay::Present(const Picture& picture, int64_t /*refresh*/) {
 }
 
 void CanvasDisplay::Close(const Picture& last, int64_t refresh) {
-  // No animation frame reaches this display again: the last picture is
-  // drawn now, and stays on the canvas after the run.
+  // The last picture stays on the screen after the display has gone.
   Present(last, refresh);
-  screen_.Flush();
-}
-
-std::unique_ptr<Display> OpenCanvasDisplay(const DisplayRequest& request, CanvasScreen& screen, std::string& why) {
-  if (!screen.CanDraw()) {
-    why = "the page has no canvas that can draw";
-    return nullptr;
-  }
-  return std::make_unique<CanvasDisplay>(request, screen);
 }
 
 }  // namespace platform

@@ -123,6 +123,9 @@ class Machine {
   void ShowRetrace(int64_t refresh);
   void PollScreen();
   void Apply(const PlayerCommand& command);
+  // Applies the commands of one poll in order; those after one that
+  // restarts the run are kept for the next run.
+  void ApplyAll(const std::vector<PlayerCommand>& commands);
   void Seek(int64_t target_ns);
   void Arrive();
   void PauseHere();

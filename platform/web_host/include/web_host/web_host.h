@@ -1,11 +1,11 @@
 // Running the programs in a web page: what replaces RunProgram there.
 //
 // A desktop process runs one program and exits; a page keeps its module
-// loaded and runs a program each time the person presses Start. So main()
+// loaded and plays programs on its canvas as the person asks. So main()
 // only hands ServeWebPrograms the programs this module holds, and the page
 // drives the rest through the module's exported functions (see
-// web_host.cpp): run a program by name, stop it, draw an animation frame,
-// save the picture on screen.
+// web_host.cpp): play a program from a moment, the player's commands and
+// keys, its state for the timeline, an animation frame, the picture shown.
 #pragma once
 
 #include <span>

@@ -2,11 +2,11 @@
 //
 // The machine presents a picture at every retrace (70 Hz) while the browser
 // paints at the monitor's rate. So the display only hands the newest
-// picture to the screen, and the screen draws it when the browser asks for
-// an animation frame: the canvas always holds one complete picture, and
-// nothing is scaled for a frame nobody sees. The picture keeps its 4:3
-// shape, letterboxed in the stage, drawn at the screen's own pixel density
-// with the window's sharp scaler.
+// picture to the screen, which asks the page for an animation frame and
+// draws it then: the canvas always holds one complete picture, and nothing
+// is scaled for a frame nobody sees. The picture keeps its 4:3 shape,
+// letterboxed in the stage, drawn at the screen's own pixel density with
+// the window's sharp scaler.
 #pragma once
 
 #include <memory>
@@ -16,19 +16,33 @@
 #include "scaling/four_three.h"
 #include "scaling/sharp_scale.h"
 #include "machine/display.h"
+#include "machine/screen.h"
 
 namespace platform {
 
-// The page's canvas. It outlives the runs, so the last picture of a run
-// stays on it (and can be saved, and is drawn again when the stage is
-// resized) after the display that showed it has gone.
-class CanvasScreen {
+// The page's canvas: the screen the player's runs show on. It outlives the
+// runs, so the picture of the moment shown stays on it (and can be saved,
+// and is drawn again when the stage is resized) after the run has gone.
+// The page's controls come in as commands (Push); the player's state goes
+// back to the page through status().
+class CanvasScreen final : public Screen {
  public:
+  // Hands control to the browser for up to `ms` milliseconds, or until
+  // the page wakes the program (a command).
+  using WaitMs = void (*)(double ms);
+
+  explicit CanvasScreen(WaitMs wait_ms) : wait_ms_(wait_ms) {}
+
   // True when the page gave the module a canvas with a 2D context.
   bool CanDraw();
 
-  // Forgets the picture and blanks the canvas: a new run starts black.
-  void Clear();
+  // A new run: no commands left over from the last one. With `displays`
+  // false, graphics start-up fails (the page's way to show that path).
+  void BeginRun(bool displays);
+
+  // A command from the page, for the next poll. A seek replaces a seek
+  // still waiting, so that a drag never queues up replays behind it.
+  void Push(const PlayerCommand& command);
 
   // The newest picture, drawn at the next frame.
   void Offer(const Picture& picture);
@@ -38,18 +52,26 @@ class CanvasScreen {
   // stage changed size.
   void Frame(int stage_w, int stage_h);
 
-  // Draws the newest picture now, at the last stage size (a run's end).
-  void Flush();
+  // The picture the screen holds now (no pixels when the moment has none).
+  const OwnedPicture& current() const { return latest_; }
+  const PlayerStatus& status() const { return status_; }
 
-  // The picture on the canvas (no pixels when there is none).
-  const OwnedPicture& shown() const { return shown_; }
+  std::unique_ptr<Display> OpenDisplay(const DisplayRequest& request, std::string& why) override;
+  void ShowBlack() override;
+  void Poll(std::vector<PlayerCommand>& commands) override;
+  void WaitForInput(int timeout_ms) override;
+  void ShowStatus(const PlayerStatus& status) override;
 
  private:
   void Draw(bool full);
 
+  WaitMs wait_ms_;
+  bool displays_ = true;
+  std::vector<PlayerCommand> commands_;
+  PlayerStatus status_{};
+
   OwnedPicture latest_;
-  bool fresh_ = false;  // latest_ is not on the canvas yet
-  OwnedPicture shown_;
+  bool fresh_ = false;  // latest_ (or its absence) is not on the canvas yet
 
   SharpScaler scaler_;
   FitRect placed_{};  // where the canvas sits in the stage
@@ -69,9 +91,5 @@ class CanvasDisplay final : public Display {
   CanvasScreen& screen_;
   int width_, height_;
 };
-
-// Opens the display on `screen`, or returns null with the reason when the
-// page has no canvas that can draw.
-std::unique_ptr<Display> OpenCanvasDisplay(const DisplayRequest& request, CanvasScreen& screen, std::string& why);
 
 }  // namespace platform
