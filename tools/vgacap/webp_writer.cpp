@@ -11,7 +11,7 @@
 namespace vgacap {
 namespace {
 
-// Lossless effort: method 1 of 0..6 and quality 25 of 0..100 (for lossless
+// Lossless effort: method 4 of 0..6 and quality 75 of 0..100 (for lossless
 // the latter is how hard it searches, not what it keeps). Higher settings
 // shrink these pictures by a few percent at several times the time.
 constexpr int kMethod = 4;
