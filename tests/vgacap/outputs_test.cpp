@@ -79,7 +79,8 @@ TEST(Outputs, ForceReplacesFilesAndTheFramesOfAnEarlierLongerRun) {
 }
 
 // /dev/full stands for a full disk: every write fails with ENOSPC. A video
-// takes its format from its name, so it reaches /dev/full through a link.
+// takes its format from its name, so it reaches /dev/full through a link;
+// a device is written only with --force.
 TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
   const char* const outputs[] = {"--trace", "--gif", "--final", "--webp", "--video"};
   TempDir full;
@@ -89,7 +90,7 @@ TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
     TempDir dir;
     const bool video = std::string(failing) == "--video";
     const std::string target = video ? full / "full.mkv" : "/dev/full";
-    std::vector<std::string> args = {"bobtrail", failing, target};
+    std::vector<std::string> args = {"bobtrail", failing, target, "--force"};
     for (const char* other : outputs) {
       if (std::string(other) == failing) continue;
       args.insert(args.end(), {other, dir / (std::string(other + 2) + (std::string(other) == "--video" ? ".mkv" : ""))});

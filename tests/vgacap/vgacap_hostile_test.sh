@@ -148,6 +148,61 @@ run_unprivileged() {
   is_gif "$d/x.gif" && [ "$(head -c 13 "$d/t")" = "SetVideoMode " ] || fail "the outputs are not what they should be"
   finish
 
+  # A name that reaches a standard stream reaches whatever holds its number:
+  # for a closed one, the placeholder vgacap put there.
+  local spec name
+  for spec in "out:/dev/stdout" "out:/dev/fd/1" "out:/proc/self/fd/1" "out:LINK" "read-only:/dev/stdout" \
+    "in:/dev/stdin" "in:/dev/fd/0" "err:/dev/stderr"; do
+    start "standard stream ${spec%%:*} closed, written through ${spec#*:}"
+    ln -s /dev/stdout "$d/LINK"
+    name=${spec#*:}
+    [ "$name" = LINK ] && name=$d/LINK
+    case ${spec%%:*} in
+      out) "$vgacap" bobtrail --gif "$name" --trace "$d/t" >&- 2>"$d/err" ;;
+      read-only) "$vgacap" bobtrail --gif "$name" --trace "$d/t" 1</dev/null 2>"$d/err" ;;
+      in) "$vgacap" bobtrail --gif "$name" --trace "$d/t" <&- >"$d/out" 2>"$d/err" ;;
+      err) "$vgacap" bobtrail --gif "$name" --trace "$d/t" 2>&- ;;
+    esac
+    status=$?
+    if [ "${spec%%:*}" = err ]; then
+      [ "$status" -eq 3 ] || fail "exit status $status, expected 3"
+    else
+      expect 3 "names standard (output|input), which is closed or not open for writing"
+    fi
+    [ ! -e "$d/t" ] || fail "the run went ahead"
+    finish
+  done
+
+  # A video's muxer goes back to the start to finish the file: a standard
+  # output that is not a fresh file from offset 0 would give one no player
+  # opens, so it is refused before the run.
+  for spec in "appending:>>" "at an offset:offset" "onto old contents:<>"; do
+    start "a video into standard output ${spec%%:*}"
+    ln -s /dev/stdout "$d/so.mp4"
+    echo "old contents" >"$d/out.mp4"
+    case ${spec#*:} in
+      ">>") "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t" >>"$d/out.mp4" 2>"$d/err" ;;
+      "<>") "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t" 1<>"$d/out.mp4" 2>"$d/err" ;;
+      offset) (printf 12345 && exec "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t") >"$d/out.mp4" 2>"$d/err" ;;
+    esac
+    status=$?
+    expect 3 "^vgacap: --video: standard output (is open for appending|is open at offset 5|holds 13 bytes)"
+    [ ! -e "$d/t" ] || fail "the run went ahead"
+    case ${spec#*:} in
+      offset) [ "$(cat "$d/out.mp4")" = 12345 ] || fail "the file was written" ;;
+      *) [ "$(cat "$d/out.mp4")" = "old contents" ] || fail "the file was written" ;;
+    esac
+    finish
+  done
+
+  start "a video into standard output, a new file"
+  ln -s /dev/stdout "$d/so.mp4"
+  "$vgacap" bobtrail --video "$d/so.mp4" >"$d/out.mp4" 2>"$d/err"
+  status=$?
+  expect 0 ""
+  [ "$(head -c 8 "$d/out.mp4" | tail -c 4)" = ftyp ] || fail "standard output holds no MP4"
+  finish
+
   start "standard output full"
   "$vgacap" bobtrail --trace - --final "$d/f.png" >/dev/full 2>"$d/err"
   status=$?
@@ -167,6 +222,47 @@ run_unprivileged() {
   status=$?
   expect 0 ""
   is_png "$d/f.png" || fail "no final picture"
+  finish
+
+  start "a character device of our own, without and with --force"
+  if ! mknod "$d/n" c 1 3 2>/dev/null; then
+    echo "  skip [$current]: no permission to make a device node"
+    rm -rf "$d"
+  else
+    "$vgacap" bobtrail --final "$d/n" --trace "$d/t" 2>"$d/err"
+    status=$?
+    expect 3 "'$d/n' is a character device; give --force"
+    [ ! -e "$d/t" ] || fail "the run went ahead"
+    "$vgacap" bobtrail --final "$d/n" --force 2>"$d/err"
+    status=$?
+    expect 0 ""
+    [ -c "$d/n" ] || fail "the device was replaced"
+    finish
+  fi
+
+  start "a private file replaced with --force keeps its permissions and owner"
+  echo old >"$d/private.png"
+  chmod 600 "$d/private.png"
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$d/private.png"
+  local before
+  before=$(stat -c '%a %U %G' "$d/private.png")
+  "$vgacap" bobtrail --final "$d/private.png" --force 2>"$d/err"
+  status=$?
+  expect 0 ""
+  is_png "$d/private.png" || fail "not replaced"
+  [ "$(stat -c '%a %U %G' "$d/private.png")" = "$before" ] ||
+    fail "was $before, now $(stat -c '%a %U %G' "$d/private.png")"
+  finish
+
+  start "a link planted among the frames, with --force"
+  mkdir "$d/frames"
+  echo outside >"$d/outside"
+  ln -s ../outside "$d/frames/frame-00005.png"
+  "$vgacap" bobtrail --png-dir "$d/frames" --force 2>"$d/err"
+  status=$?
+  expect 0 ""
+  [ "$(cat "$d/outside")" = outside ] || fail "the file outside the folder was written"
+  [ ! -L "$d/frames/frame-00005.png" ] && is_png "$d/frames/frame-00005.png" || fail "the link was not replaced"
   finish
 
   start "a socket"
@@ -244,14 +340,13 @@ run_unprivileged() {
   echo "one file, two spellings:"
   local spelling
   for spelling in "--final DIR/./x.gif" "--final DIR/sub/../x.gif" "--final DIR/via-link/x.gif" \
-    "--final DIR/hard.gif" "--png-dir DIR --final DIR/frame-00002.png" "--png-dir DIR/frames --force" \
+    "--final DIR/hard.gif" "--png-dir DIR --final DIR/frame-00002.png" \
     "--png-dir DIR/via-link --final DIR/frame-00001.png"; do
     start "--gif DIR/x.gif $spelling"
-    mkdir "$d/sub" "$d/frames"
+    mkdir "$d/sub"
     ln -s . "$d/via-link"
     echo old >"$d/x.gif"
     ln "$d/x.gif" "$d/hard.gif"
-    ln -s ../x.gif "$d/frames/frame-00003.png"
     # shellcheck disable=SC2086
     "$vgacap" bobtrail --gif "$d/x.gif" --force ${spelling//DIR/$d} 2>"$d/err"
     status=$?
@@ -390,6 +485,8 @@ run_unprivileged() {
   local where
   for where in "a missing folder:bobtrail --gif DIR/$bad/x.gif" "a program:$bad --gif DIR/x.gif" \
     "an aspect:bobtrail --aspect $bad --gif DIR/x.gif" "an option:bobtrail --$bad" \
+    "a size:bobtrail --size $bad --gif DIR/x.gif" "a scale:bobtrail --scale $bad --gif DIR/x.gif" \
+    "a GIF timing:bobtrail --gif-timing $bad --gif DIR/x.gif" "an odd video size:bobtrail --video DIR/$bad.mp4 --size 3x3" \
     "a file that exists:bobtrail --gif DIR/$bad.gif"; do
     start "escape codes in ${where%%:*}"
     local args=${where#*:}

@@ -168,9 +168,8 @@ int Session::PrepareOutputs() {
     // The video containers go back to fill in sizes and indexes once the
     // last frame is written, which a pipe cannot do: say so now, not after
     // the whole run.
-    if (ftello(video_file_->stream()) < 0) {
-      Say(err_, "--video goes to " + video_file_->Describe() +
-                    ", which cannot be sought in; give a file name (a video file is finished by going back into it)");
+    if (!video_file_->CheckRewritable(why)) {
+      Say(err_, "--video: " + why + "; a video file is finished by going back into it, so give a new file's name");
       return kExitOutputUnusable;
     }
     video_ = std::make_unique<VideoWriter>(video_file_->stream(), *VideoFormatFor(*options_.video), options_.aspect,

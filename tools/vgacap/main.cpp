@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/interrupt.h"
+#include "tools/vgacap/output_target.h"
 #include "tools/vgacap/temporary_files.h"
 #include "tools/vgacap/vgacap_main.h"
 
@@ -24,6 +25,7 @@ void OccupyClosedStandardStreams() {
       dup2(placeholder, fd);
       close(placeholder);
     }
+    vgacap::NoteClosedStandardStream(fd);
   }
 }
 

@@ -39,6 +39,27 @@ mode_t DefaultFileMode() {
   return 0666 & ~mask;
 }
 
+// Gives the finished file at `temp_path` the permissions it should have in
+// place: those of the file it replaces, as editors and install(1) keep
+// them (owner and group too, where this process may set them), so that a
+// private file stays private; else those of a file made new.
+bool TakePermissions(const std::string& temp_path, const std::string& write_path, std::string& why) {
+  struct stat old {};
+  mode_t mode = DefaultFileMode();
+  if (lstat(write_path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // Before the mode: a change of owner clears the set-user-ID bits.
+    if (lchown(temp_path.c_str(), old.st_uid, old.st_gid) != 0 && lchown(temp_path.c_str(), uid_t(-1), old.st_gid) != 0) {
+      // Neither may be given away by this process: the file stays its own.
+    }
+    mode = old.st_mode & 07777;
+  }
+  if (chmod(temp_path.c_str(), mode) != 0) {
+    why = "cannot set the permissions of " + Quoted(temp_path) + ": " + ErrnoText();
+    return false;
+  }
+  return true;
+}
+
 // A large buffer: the trace of a run is millions of short writes.
 constexpr size_t kStreamBuffer = 1 << 16;
 
@@ -165,6 +186,10 @@ bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* st
   is_stdout_ = false;
 
   if (target.kind == OutputTarget::Kind::kStream) {
+    if (target.needs_force && !replace) {
+      why = Quoted(path_) + " is a character device; give --force to write to it";
+      return false;
+    }
     // Opening a FIFO waits for a reader; only Ctrl+C or SIGTERM end that.
     int fd;
     do {
@@ -209,6 +234,31 @@ void OutputFile::PrepareStandardOutput(std::FILE* out) {
   OpenStream(fileno(out), false, ignored);
 }
 
+bool OutputFile::CheckRewritable(std::string& why) const {
+  const std::string name = is_stdout_ ? std::string("standard output") : Quoted(path_);
+  const int fd = sink_ ? sink_->fd : -1;
+  struct stat st {};
+  const off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+  if (fd < 0 || at < 0 || fstat(fd, &st) != 0) {
+    why = name + " cannot be sought in";
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1 && (flags & O_APPEND)) {
+    why = name + " is open for appending (>>), which puts every write at the end";
+    return false;
+  }
+  if (at != 0) {
+    why = name + " is open at offset " + std::to_string(at) + ", not at its start";
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size != 0) {
+    why = name + " holds " + std::to_string(st.st_size) + " bytes already, which would be left after the video";
+    return false;
+  }
+  return true;
+}
+
 std::string OutputFile::Describe() const { return is_stdout_ ? std::string("to standard output") : Quoted(path_); }
 
 bool OutputFile::IsTerminal() const { return sink_ && sink_->fd >= 0 && isatty(sink_->fd) == 1; }
@@ -247,8 +297,7 @@ bool OutputFile::Place(std::string& why) {
   }
   if (temp_path_.empty()) return true;  // written directly
 
-  if (chmod(temp_path_.c_str(), DefaultFileMode()) != 0) {
-    why = "cannot set the permissions of " + Quoted(temp_path_) + ": " + ErrnoText();
+  if (!TakePermissions(temp_path_, write_path_, why)) {
     Discard();
     return false;
   }
