@@ -189,8 +189,8 @@ run_unprivileged() {
     expect 3 "^vgacap: --video: standard output (is open for appending|is open at offset 5|holds 13 bytes)"
     [ ! -e "$d/t" ] || fail "the run went ahead"
     case ${spec#*:} in
-      offset) [ "$(cat "$d/out.mp4")" = 12345 ] || fail "the file was written" ;;
-      *) [ "$(cat "$d/out.mp4")" = "old contents" ] || fail "the file was written" ;;
+      offset) printf 12345 | cmp -s - "$d/out.mp4" || fail "the file was written" ;;
+      *) echo "old contents" | cmp -s - "$d/out.mp4" || fail "the file was written" ;;
     esac
     finish
   done
@@ -261,7 +261,7 @@ run_unprivileged() {
   "$vgacap" bobtrail --png-dir "$d/frames" --force 2>"$d/err"
   status=$?
   expect 0 ""
-  [ "$(cat "$d/outside")" = outside ] || fail "the file outside the folder was written"
+  echo outside | cmp -s - "$d/outside" || fail "the file outside the folder was written"
   [ ! -L "$d/frames/frame-00005.png" ] && is_png "$d/frames/frame-00005.png" || fail "the link was not replaced"
   finish
 
