@@ -466,17 +466,27 @@ run_unprivileged() {
   if [ -n "$asan" ]; then
     echo "  skip [out of memory]: AddressSanitizer reserves more address space than any limit allows"
   else
-    start "out of memory in the middle of a run"
-    mkdir "$d/frames"
     # The GIF of a whole run is kept in memory until the end; 250 MB of
     # address space is enough to start (the video libraries' mappings take
-    # about 190 MB) but not for a GIF eight times the size as well.
-    (ulimit -v 250000 && exec "$vgacap" wavemesh --gif "$d/x.gif" --scale 8 --trace "$d/t" --final "$d/f.png" \
-      2>"$d/err")
-    status=$?
-    expect 1 "^vgacap: out of memory; nothing written"
-    for f in x.gif f.png t; do [ ! -e "$d/$f" ] || fail "$f written"; done
-    finish
+    # about 190 MB) but not for a GIF eight times the size as well. 400 MB
+    # runs short inside each encoding library at six times the size, which
+    # each reports its own way (x264 by a line on standard error and an
+    # "external" error, libvpx as an invalid argument, libwebp as an
+    # encoding error): each must still be the one line and status 1.
+    local limit output
+    for limit in "250000 --scale 8 --gif x.gif" "400000 --scale 6 --webp x.webp" "400000 --scale 6 --video x.mp4" \
+      "400000 --scale 6 --video x.webm" "400000 --scale 6 --video x.mkv"; do
+      output=${limit##* }
+      start "out of memory in the middle of a run, writing $output"
+      # shellcheck disable=SC2086
+      (ulimit -v ${limit%% *} && cd "$d" && exec "$vgacap" wavemesh ${limit#* } --trace "$d/t" --final "$d/f.png" \
+        2>"$d/err")
+      status=$?
+      expect 1 "^vgacap: out of memory; nothing written"
+      [ "$(wc -l <"$d/err")" -eq 1 ] || fail "$(wc -l <"$d/err") lines on standard error"
+      for f in "$output" f.png t; do [ ! -e "$d/$f" ] || fail "$f written"; done
+      finish
+    done
   fi
 
   echo "names in messages:"

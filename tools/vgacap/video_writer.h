@@ -19,7 +19,9 @@
 // so there each time is the exact one rounded to the millisecond.
 //
 // Frames are encoded and written as the run goes, through the output file's
-// stream (the muxers seek back to finish their headers).
+// stream (the muxers seek back to finish their headers). What the libraries
+// log is kept from the user (library_log.h); running out of memory in them
+// throws std::bad_alloc, like running out anywhere else.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/vgacap/library_log.h"
 #include "tools/vgacap/options.h"
 #include "tools/vgacap/picture_stream.h"
 #include "tools/vgacap/scaled_picture.h"
@@ -64,6 +67,11 @@ class VideoWriter {
 
  private:
   bool Start(const platform::OwnedPicture& first, std::string& why);
+  bool OpenMuxer(std::string& why);
+  bool OpenEncoder(int width, int height, std::string& why);
+  bool OpenStream(std::string& why);  // and writes the header
+  bool PrepareFrame(int width, int height, std::string& why);
+  // False with the reason; throws std::bad_alloc when memory ran out.
   bool Encode(const AVFrame* frame, std::string& why);  // null frame: drain
   bool Failed(const char* what, int error, std::string& why);
 
@@ -83,6 +91,7 @@ class VideoWriter {
   int frames_ = 0;
   std::map<int64_t, int64_t> durations_;  // by timestamp, until the packet comes out
   int write_error_ = 0;                   // errno of the first failed write
+  LibraryLog log_;
 };
 
 }  // namespace vgacap
