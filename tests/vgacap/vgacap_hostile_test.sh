@@ -468,13 +468,13 @@ run_unprivileged() {
   else
     # The GIF of a whole run is kept in memory until the end; 250 MB of
     # address space is enough to start (the video libraries' mappings take
-    # about 190 MB) but not for a GIF eight times the size as well. 400 MB
-    # runs short inside each encoding library at six times the size, which
-    # each reports its own way (x264 by a line on standard error and an
-    # "external" error, libvpx as an invalid argument, libwebp as an
-    # encoding error): each must still be the one line and status 1.
+    # about 190 MB) but not for a GIF eight times the size as well. At six
+    # times the size, 250 or 400 MB runs short inside each encoding library,
+    # which each reports its own way (x264 by a line of its own on standard
+    # error and an "external" error, libvpx as an invalid argument, libwebp
+    # as an encoding error): each must still be one line and status 1.
     local limit output
-    for limit in "250000 --scale 8 --gif x.gif" "400000 --scale 6 --webp x.webp" "400000 --scale 6 --video x.mp4" \
+    for limit in "250000 --scale 8 --gif x.gif" "400000 --scale 6 --webp x.webp" "250000 --scale 6 --video x.mp4" \
       "400000 --scale 6 --video x.webm" "400000 --scale 6 --video x.mkv"; do
       output=${limit##* }
       start "out of memory in the middle of a run, writing $output"
