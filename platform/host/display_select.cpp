@@ -65,4 +65,33 @@ DisplayOpener HostDisplayOpener() {
   };
 }
 
+std::unique_ptr<Screen> OpenHostScreen(const DisplayRequest& request, std::string& why, bool& untried) {
+  untried = false;
+  const std::string_view choice = Choice();
+  if (choice == "none") {
+    why = "VGADEMOS_DISPLAY=none";
+    return nullptr;
+  }
+  const std::span<const HostDisplay> displays = CompiledDisplays();
+  if (displays.empty()) {
+    why = "no display back end is built into this program";
+    return nullptr;
+  }
+  const bool any = AnyDisplay(choice);
+  std::string reasons;
+  for (const HostDisplay& display : displays) {
+    if (!any && display.name != choice) continue;
+    if (!display.open_screen) {
+      untried = true;
+      return nullptr;
+    }
+    std::string display_why;
+    if (auto opened = display.open_screen(request, display_why)) return opened;
+    if (!reasons.empty()) reasons += " and ";
+    reasons += "no " + std::string(display.name) + " (" + display_why + ")";
+  }
+  why = reasons;
+  return nullptr;
+}
+
 }  // namespace platform

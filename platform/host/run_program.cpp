@@ -9,22 +9,50 @@
 #include "host/display_select.h"
 #include "machine/clock.h"
 #include "machine/interrupt.h"
+#include "machine/paced_clock.h"
+#include "machine/play_program.h"
 #include "machine/program.h"
 
 namespace platform {
+namespace {
+
+int Run(const std::string& name, ProgramEntry entry) {
+  RealClock wall;
+  MachineConfig config;
+  config.program_name = name;
+  Player player;
+  player.facts = SurveyProgram(name, entry);
+  const DisplayRequest request{name, player.facts.width, player.facts.height};
+  std::string why;
+  bool untried = false;
+  std::unique_ptr<Screen> screen;
+  if (player.facts.width > 0) screen = OpenHostScreen(request, why, untried);
+  if (screen) return PlayProgram(entry, std::move(config), wall, *screen, player);
+
+  // No screen: one run, paced all the same, on a display opened at graphics
+  // start-up, or on none (the program's own failure path then says so).
+  PacedClock clock(wall);
+  config.clock = &clock;
+  if (untried || player.facts.width == 0) {
+    config.open_display = HostDisplayOpener();
+    config.prepare_display = HostDisplayPreparer();
+  } else {
+    config.open_display = [why](const DisplayRequest&, std::string& reason) -> std::unique_ptr<Display> {
+      reason = why;
+      return nullptr;
+    };
+  }
+  Machine machine(std::move(config));  // closes a display left open by an interrupted run
+  return RunOnMachine(machine, entry);
+}
+
+}  // namespace
 
 int RunProgram(const std::string& name, ProgramEntry entry) {
   InstallInterruptHandlers();
-  RealClock clock;
-  MachineConfig config;
-  config.program_name = name;
-  config.clock = &clock;
-  config.open_display = HostDisplayOpener();
-  config.prepare_display = HostDisplayPreparer();
   int status;
   try {
-    Machine machine(std::move(config));  // closes a display left open by an interrupted run
-    status = RunOnMachine(machine, entry);
+    status = Run(name, entry);
   } catch (const std::bad_alloc&) {
     // The machine and its display are gone by now, the terminal given back,
     // so the line lands on the normal screen.
@@ -35,6 +63,10 @@ int RunProgram(const std::string& name, ProgramEntry entry) {
     // processes ran out).
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
     return 1;
+  } catch (const RunInterrupted& interrupted) {
+    // Ended while a screen was being opened (an X server that does not
+    // answer, then Ctrl+C).
+    return interrupted.exit_status;
   }
   // Text that could not be written (a full disk, a closed pipe) must not be
   // reported as success.

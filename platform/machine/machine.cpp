@@ -8,11 +8,6 @@
 namespace platform {
 namespace {
 
-// The most lateness of delays carried into the next ones: a few tens of
-// milliseconds, as a busy host's stalls last, and little beside the
-// length of a run.
-constexpr int64_t kMaxDelayLagNs = 50'000'000;
-
 void WriteTo(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
@@ -20,6 +15,13 @@ void WriteTo(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 Machine::Machine(MachineConfig config) : config_(std::move(config)) {
+  if (config_.paced) config_.clock = config_.paced;
+  if (config_.screen && !config_.open_display) {
+    Screen* screen = config_.screen;
+    config_.open_display = [screen](const DisplayRequest& request, std::string& why) {
+      return screen->OpenDisplay(request, why);
+    };
+  }
   if (!config_.console_out) config_.console_out = [](std::string_view t) { WriteTo(stdout, t); };
   if (!config_.error_out) {
     config_.error_out = [](std::string_view t) {
@@ -85,20 +87,154 @@ void Machine::CatchUp() {
       // On a late wake-up several retraces may have passed; they all showed
       // what is visible now, so the newest stands for them.
       const int64_t newest = RetraceAfter(now) - 1;
-      display_->Present(card_.Visible(), newest);
       next_retrace_ = newest + 1;
-      ++refreshes_presented_;
+      ShowRetrace(newest);
     }
+  }
+  if (Seeking()) {
+    if (NowNs() >= seek_target_ns_) Arrive();
+  } else if (config_.screen) {
+    PollScreen();
+  } else if (display_ && card_.InGraphics()) {
     if (!display_->Poll()) throw RunInterrupted{ExitStatusForSignal(2)};
-    if (display_->TakePauseRequest()) Pause();
+    if (display_->TakePauseRequest()) PausedByDisplay();
   }
   ThrowIfInterrupted();
 }
 
-void Machine::Pause() {
-  const int64_t start = clock().NowNs();
+void Machine::ShowRetrace(int64_t refresh) {
+  due_refresh_ = refresh;
+  if (Seeking()) {
+    // Nothing is shown on the way; only the picture that will be on
+    // screen at the target is kept.
+    if (RetraceStartNs(refresh + 1) > seek_target_ns_) {
+      seek_picture_ = OwnedPicture::From(card_.Visible());
+      seek_picture_refresh_ = refresh;
+    }
+    return;
+  }
+  // Faster than 1 x, one retrace in 2^speed is presented: no more pictures
+  // a second reach the display than at 1 x.
+  if (config_.paced && config_.paced->speed_log2() > 0 &&
+      refresh % (int64_t{1} << config_.paced->speed_log2()) != 0)
+    return;
+  display_->Present(card_.Visible(), refresh);
+  shown_refresh_ = refresh;
+  ++refreshes_presented_;
+}
+
+void Machine::PollScreen() {
+  commands_.clear();
+  config_.screen->ShowStatus(config_.player->Status(NowNs(), false));
+  config_.screen->Poll(commands_);
+  // Copied: a command may end the run or restart it, and commands_ is
+  // filled again by a pause's polls.
+  const std::vector<PlayerCommand> commands = commands_;
+  for (const PlayerCommand& command : commands) Apply(command);
+  if (config_.player->paused && !Seeking()) PauseHere();
+}
+
+void Machine::Apply(const PlayerCommand& command) {
+  using Kind = PlayerCommand::Kind;
+  Player& player = *config_.player;
+  switch (command.kind) {
+    case Kind::kTogglePause:
+      player.paused = !player.paused;
+      break;
+    case Kind::kPause:
+      player.paused = true;
+      break;
+    case Kind::kResume:
+      player.paused = false;
+      break;
+    case Kind::kStepBack:
+    case Kind::kStepForward:
+      player.paused = true;
+      Seek(player.TargetOf(command, NowNs()));
+      break;
+    case Kind::kSeekBy:
+    case Kind::kSeekTo:
+    case Kind::kSeekToPercent:
+    case Kind::kToStart:
+    case Kind::kToEnd:
+      Seek(player.TargetOf(command, NowNs()));
+      break;
+    case Kind::kSlower:
+    case Kind::kFaster:
+    case Kind::kNormalSpeed: {
+      const int log2 = command.kind == Kind::kNormalSpeed ? 0
+                       : command.kind == Kind::kSlower    ? player.speed_log2 - 1
+                                                          : player.speed_log2 + 1;
+      player.speed_log2 = std::clamp(log2, kSlowestSpeedLog2, kFastestSpeedLog2);
+      config_.paced->SetSpeed(player.speed_log2);
+      break;
+    }
+    case Kind::kToggleLoop:
+      player.loop = !player.loop;
+      break;
+    case Kind::kStop:
+      throw RunInterrupted{ExitStatusForSignal(2)};
+  }
+}
+
+void Machine::Seek(int64_t target_ns) {
+  const int64_t now = NowNs();
+  if (target_ns > now) {
+    SeekForward(target_ns);
+  } else if (target_ns < now) {
+    throw RunRestart{target_ns};
+  } else if (due_refresh_ != shown_refresh_ && display_ && card_.InGraphics()) {
+    // Here already, but faster than 1 x the picture of this moment was
+    // skipped: it is made again exactly by a replay.
+    throw RunRestart{target_ns};
+  }
+}
+
+void Machine::SeekForward(int64_t at_ns) {
+  seek_target_ns_ = at_ns;
+  seek_picture_refresh_ = -1;
+  if (config_.paced) config_.paced->SetFree(true);
+}
+
+void Machine::Arrive() {
+  seek_target_ns_ = -1;
+  if (config_.paced) config_.paced->SetFree(false);  // re-anchors: the pace starts here
+  if (!card_.InGraphics() || !display_) {
+    if (config_.screen) config_.screen->ShowBlack();
+    shown_refresh_ = due_refresh_ = -1;
+  } else if (seek_picture_refresh_ >= 0) {
+    display_->Present(seek_picture_.View(), seek_picture_refresh_);
+    shown_refresh_ = due_refresh_ = seek_picture_refresh_;
+    ++refreshes_presented_;
+  }
+  // A graphics mode with no retrace yet keeps what the screen shows until
+  // the first: the previous run's picture rather than a flash of black.
+  if (config_.screen) PollScreen();
+}
+
+void Machine::PauseHere() {
+  Player& player = *config_.player;
+  if (due_refresh_ != shown_refresh_ && display_ && card_.InGraphics()) {
+    // Faster than 1 x the picture of this moment was skipped: paused, the
+    // screen must show exactly it.
+    throw RunRestart{NowNs()};
+  }
+  while (player.paused && !Seeking()) {
+    config_.screen->ShowStatus(player.Status(NowNs(), false));
+    config_.screen->WaitForInput(1000);
+    ThrowIfInterrupted();
+    commands_.clear();
+    config_.screen->Poll(commands_);
+    const std::vector<PlayerCommand> commands = commands_;
+    for (const PlayerCommand& command : commands) Apply(command);
+  }
+  config_.screen->ShowStatus(player.Status(NowNs(), Seeking()));
+  if (config_.paced) config_.paced->Reanchor();
+}
+
+void Machine::PausedByDisplay() {
   const bool go_on = display_->WaitWhilePaused();
-  paused_ns_ += clock().NowNs() - start;
+  if (config_.paced) config_.paced->Reanchor();
   if (!go_on) throw RunInterrupted{ExitStatusForSignal(2)};
 }
 
@@ -116,13 +252,17 @@ void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
     if (now >= deadline_ns) return;
     int64_t wake = deadline_ns;
     bool wake_precise = precise;
-    if (display_ && card_.InGraphics()) {
-      const int64_t retrace = RetraceStartNs(next_retrace_);
+    // Wakes at every retrace: in graphics mode to present it, and on a
+    // screen in text mode too, to take the person's keys.
+    if ((display_ && card_.InGraphics()) || (config_.screen && !Seeking())) {
+      const int64_t retrace =
+          display_ && card_.InGraphics() ? RetraceStartNs(next_retrace_) : RetraceStartNs(RetraceAfter(now));
       if (retrace < wake) {
         wake = retrace;
         wake_precise = false;  // a frame a few microseconds late is invisible
       }
     }
+    if (Seeking() && seek_target_ns_ < wake) wake = seek_target_ns_;
     SleepUntil(wake, wake_precise);
   }
 }
@@ -139,22 +279,15 @@ void Machine::DelayMs(int64_t ms) {
     CatchUp();
     return;
   }
-  // A wait the host ended late (it woke this process late, or ran other
-  // work meanwhile) is made up in the next ones, each shortened by at most
-  // its own length: a program that paces itself with delays keeps the pace
-  // its delays add up to, as on the original machine, however busy the
-  // host is. Only a lag of up to kMaxDelayLagNs is carried: beyond that the
-  // host stood still (the process was stopped), and the program goes on
-  // from where it is rather than racing through the time it lost.
-  const int64_t wait = ms * 1'000'000;
-  const int64_t made_up = std::min(delay_lateness_ns_, wait);
-  const int64_t deadline = NowNs() + wait - made_up;
+  // Emulated time is exact: the deadline is the machine's own, and a host
+  // that woke the program late makes it up in the waits after (the paced
+  // clock), never by moving the program's time.
+  const int64_t deadline = NowNs() + ms * 1'000'000;
   if (!display_ && !display_prepared_ && config_.prepare_display) {
     display_prepared_ = true;
     config_.prepare_display();  // its time comes out of the wait
   }
   IdleUntil(deadline, true);
-  delay_lateness_ns_ = std::min(delay_lateness_ns_ - made_up + (NowNs() - deadline), kMaxDelayLagNs);
 }
 
 MachineScope::MachineScope(Machine& machine) : previous_(Machine::current_) { Machine::current_ = &machine; }

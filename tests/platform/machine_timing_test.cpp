@@ -109,49 +109,6 @@ TEST(MachineDelay, EndsExactlyAfterTheGivenTime) {
   }
 }
 
-TEST(MachineDelay, LatenessIsMadeUpInTheNextWaitsUpToALimit) {
-  // A host that wakes the program late: by `late_ns` each time, and once, at
-  // the first sleep, by `stall_ns` more.
-  class LateClock final : public platform::Clock {
-   public:
-    LateClock(int64_t late_ns, int64_t stall_ns) : late_ns_(late_ns), stall_ns_(stall_ns) {}
-    int64_t NowNs() override { return now_; }
-    void SleepUntil(int64_t deadline_ns, bool /*precise*/) override {
-      now_ = std::max(now_, deadline_ns) + late_ns_ + std::exchange(stall_ns_, 0);
-    }
-
-   private:
-    int64_t now_ = 0;
-    int64_t late_ns_, stall_ns_;
-  };
-  struct Case {
-    const char* what;
-    int64_t late_ns, stall_ns;
-    int delays;
-    int64_t end_ns;
-  };
-  const Case cases[] = {
-      // Only the last wait's lateness is left over: 30.25 ms, not 32.5.
-      {"a quarter of a millisecond late each time", 250'000, 0, 10, 30'250'000},
-      // The next three waits end at once, the fourth is shortened by 2 ms.
-      {"one wait 10 ms late, longer than a wait", 0, 10'000'000, 10, 30'000'000},
-      // 50 ms of the 200 are made up; the rest is not raced through.
-      {"one wait 200 ms late, a stopped process", 0, 200'000'000, 40, 270'000'000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    LateClock clock(c.late_ns, c.stall_ns);
-    platform::MachineConfig config;
-    config.program_name = "late";
-    config.clock = &clock;
-    config.open_display = [](const platform::DisplayRequest&, std::string&) { return nullptr; };
-    platform::Machine machine(std::move(config));
-    platform::MachineScope scope(machine);
-    for (int i = 0; i < c.delays; ++i) machine.DelayMs(3);
-    EXPECT_EQ(clock.NowNs(), c.end_ns);
-  }
-}
-
 TEST(MachineInterrupt, APendingSignalEndsTheRunAtTheNextWait) {
   platform::InstallInterruptHandlers();
   for (auto [signal_number, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {

@@ -18,11 +18,11 @@ extern "C" {
 #include <vector>
 
 #include "bobtrail/program_flow.h"
+#include "encoders/output_size.h"
+#include "encoders/scaled_picture.h"
+#include "encoders/video_writer.h"
 #include "machine/refresh.h"
 #include "tests/vgacap/capture_support.h"
-#include "tools/vgacap/output_size.h"
-#include "tools/vgacap/scaled_picture.h"
-#include "tools/vgacap/video_writer.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "encoders/gif_writer.h"
 #include "tests/vgacap/capture_support.h"
-#include "tools/vgacap/gif_writer.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
+#include "encoders/output_size.h"
+#include "encoders/png_sequence.h"
+#include "encoders/scaled_picture.h"
 #include "tests/vgacap/capture_support.h"
-#include "tools/vgacap/output_size.h"
-#include "tools/vgacap/png_sequence.h"
-#include "tools/vgacap/scaled_picture.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {

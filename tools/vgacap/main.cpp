@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "machine/interrupt.h"
-#include "tools/vgacap/output_target.h"
-#include "tools/vgacap/temporary_files.h"
-#include "tools/vgacap/vgacap_main.h"
+#include "outputs/output_target.h"
+#include "outputs/temporary_files.h"
+#include "vgacap_main.h"
 
 namespace {
 

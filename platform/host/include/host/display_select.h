@@ -13,10 +13,17 @@
 #include <functional>
 
 #include "machine/display.h"
+#include "machine/screen.h"
 
 namespace platform {
 
 DisplayOpener HostDisplayOpener();
+
+// Opens the screen of the first display in the table that opens one, for a
+// program whose first picture is `request`'s. Null when none did, with every
+// reason in `why`; `untried` is then set when a display that has no screen
+// of its own was reached (HostDisplayOpener may still open it).
+std::unique_ptr<Screen> OpenHostScreen(const DisplayRequest& request, std::string& why, bool& untried);
 
 // What the first of those displays can set up before it is opened (for
 // MachineConfig::prepare_display).

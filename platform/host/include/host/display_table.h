@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "machine/display.h"
+#include "machine/screen.h"
 
 namespace platform {
 
@@ -18,6 +19,9 @@ struct HostDisplay {
   std::string_view name;  // what VGADEMOS_DISPLAY calls it
   std::unique_ptr<Display> (*open)(const DisplayRequest& request, std::string& why);
   void (*prepare)() = nullptr;  // optional: the set-up open can do in advance
+  // The screen a person watches runs on, with the player's keys; a row
+  // without one shows one run on displays from `open`.
+  ScreenOpener open_screen = nullptr;
 };
 
 std::span<const HostDisplay> CompiledDisplays();

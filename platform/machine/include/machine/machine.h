@@ -21,6 +21,9 @@
 #include "machine/display.h"
 #include "machine/graph_state.h"
 #include "machine/interrupt.h"
+#include "machine/paced_clock.h"
+#include "machine/player.h"
+#include "machine/screen.h"
 #include "machine/trace.h"
 #include "machine/vga_card.h"
 
@@ -41,6 +44,19 @@ struct MachineConfig {
   TextOut console_out;              // default: standard output
   TextOut error_out;                // default: standard error
   bool fail_allocations = false;    // the heap refuses every request (tests)
+
+  // A run a person watches (PlayProgram sets these): `clock` is then
+  // `paced`, the displays come from `screen`, whose commands the machine
+  // takes, and `player` holds what outlives the run.
+  PacedClock* paced = nullptr;
+  Screen* screen = nullptr;
+  Player* player = nullptr;
+};
+
+// Thrown out of the program by a seek backwards: the run ends, and the
+// player starts the program again, running free up to `at_ns`.
+struct RunRestart {
+  int64_t at_ns;
 };
 
 class Machine {
@@ -71,14 +87,18 @@ class Machine {
   bool SwitchMode(uint8_t mode, std::string& why);
 
   // Presents the picture of the newest retrace that has fallen due, if any,
-  // and polls the display. Throws RunInterrupted when the run was ended.
+  // and polls the display, acting on what the person asked. Throws
+  // RunInterrupted when the run was ended, RunRestart for a seek backwards.
   void CatchUp();
+
+  // Runs free, presenting nothing, up to `at_ns`, and shows the picture of
+  // that moment there (for a player's run that starts from a moment).
+  void SeekForward(int64_t at_ns);
 
   // Returns at the start of the next retrace after any retrace in progress.
   void WaitRetraceStart();
 
-  // Returns `ms` milliseconds after the call, less however late the last
-  // DelayMs returned (up to `ms`).
+  // Returns `ms` milliseconds after the call, on the machine's clock.
   void DelayMs(int64_t ms);
 
   // Retraces presented since the machine was made (for tests and tools).
@@ -95,12 +115,18 @@ class Machine {
   int64_t live_allocations() const { return int64_t(heap_blocks_.size()); }
 
  private:
-  // Emulated time: the clock's time less the time spent paused, so that a
-  // pause leaves the machine's clock standing still and the run goes on
-  // from the same emulated moment.
-  int64_t NowNs() { return clock().NowNs() - paused_ns_; }
-  void SleepUntil(int64_t deadline_ns, bool precise) { clock().SleepUntil(deadline_ns + paused_ns_, precise); }
-  void Pause();
+  int64_t NowNs() { return clock().NowNs(); }
+  void SleepUntil(int64_t deadline_ns, bool precise) { clock().SleepUntil(deadline_ns, precise); }
+  bool Seeking() const { return seek_target_ns_ >= 0; }
+  // The retrace `refresh` has fallen due: its picture is presented, or
+  // kept for the end of a seek, or (faster than 1 x) skipped.
+  void ShowRetrace(int64_t refresh);
+  void PollScreen();
+  void Apply(const PlayerCommand& command);
+  void Seek(int64_t target_ns);
+  void Arrive();
+  void PauseHere();
+  void PausedByDisplay();  // a display of its own that pauses (no screen)
   void IdleUntil(int64_t deadline_ns, bool precise);
   void ThrowIfInterrupted();
   void CloseDisplay();
@@ -111,9 +137,13 @@ class Machine {
   std::unique_ptr<Display> display_;
   int64_t next_retrace_ = 0;  // first retrace not yet presented
   int64_t refreshes_presented_ = 0;
-  int64_t paused_ns_ = 0;  // clock time spent paused
   bool display_prepared_ = false;
-  int64_t delay_lateness_ns_ = 0;  // lateness of the delays not made up yet
+  int64_t shown_refresh_ = -1;   // the retrace whose picture the display shows
+  int64_t due_refresh_ = -1;     // the newest retrace that has fallen due
+  int64_t seek_target_ns_ = -1;  // running free up to here; -1 when not
+  OwnedPicture seek_picture_;    // the picture of the newest retrace before the target
+  int64_t seek_picture_refresh_ = -1;
+  std::vector<PlayerCommand> commands_;
   std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
 
   friend class MachineScope;
