@@ -12,6 +12,8 @@
 #include "displays/recorder/recorder.h"
 #include "displays/screenshot/indexed_png.h"
 #include "encoders/gif_writer.h"
+#include "encoders/memory_need.h"
+#include "encoders/output_size.h"
 #include "encoders/picture_stream.h"
 #include "encoders/png_sequence.h"
 #include "encoders/scaled_picture.h"
@@ -56,6 +58,7 @@ class Session {
   // Each returns 0, or the exit status.
   int PrepareOutputs();
   int CheckVideoEncoder() const;
+  int CheckMemory() const;
   int ResolveTargets(std::vector<NamedOutput>& named);
   int CheckOutputsApart(const std::vector<NamedOutput>& named) const;
   int OpenOutputs(std::vector<NamedOutput>& named);
@@ -95,6 +98,7 @@ class Session {
 
 int Session::PrepareOutputs() {
   if (const int status = CheckVideoEncoder()) return status;
+  if (const int status = CheckMemory()) return status;
 
   std::vector<NamedOutput> named;
   if (options_.gif) named.push_back({"--gif", &*options_.gif, &gif_file_, true, {}});
@@ -121,6 +125,30 @@ int Session::CheckVideoEncoder() const {
                     VideoEncoderName(format) + " encoder");
       return kExitUsage;
     }
+  }
+  return 0;
+}
+
+// An encoder that would need more memory than the system has free is
+// refused now, with the figures, not when it runs out half-way.
+int Session::CheckMemory() const {
+  const platform::DemoProgram* program = platform::FindDemoProgram(options_.program);
+  const int64_t available = AvailableMemory();
+  if (!program || available < 0) return 0;
+  const auto check = [&](const std::string& option, const std::string& path, int default_scale, auto need_of) {
+    const OutputGeometry g = GeometryFor(program->width, program->height, options_.aspect, options_.size, default_scale);
+    const int64_t need = need_of(g.width, g.height);
+    if (need <= available) return true;
+    Say(err_, option + " " + Quoted(path) + " at " + std::to_string(g.width) + "x" + std::to_string(g.height) +
+                  " needs about " + GigabytesText(need) + " of memory, and " + GigabytesText(available) +
+                  " is free; give a smaller --size or --scale");
+    return false;
+  };
+  if (options_.webp && !check("--webp", *options_.webp, 1, WebpMemoryNeed)) return kExitOutOfMemory;
+  if (options_.video) {
+    const VideoFormat format = *VideoFormatFor(*options_.video);
+    const auto need = [format](int w, int h) { return VideoMemoryNeed(format, w, h); };
+    if (!check("--video", *options_.video, VideoDefaultScale(*options_.video), need)) return kExitOutOfMemory;
   }
   return 0;
 }
