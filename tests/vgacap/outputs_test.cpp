@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "outputs/output_file.h"
 #include "tests/vgacap/capture_support.h"
 
 namespace {
@@ -110,6 +111,30 @@ TEST(Outputs, TwoOutputsIntoOneFileAreACommandLineError) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("name the same file"), std::string::npos) << run.err;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// A file that appears under the output's name while the run goes is not
+// replaced without --force, and with it is; either way no temporary file
+// stays.
+TEST(Outputs, AFileThatAppearedDuringTheRunIsReplacedOnlyWithForce) {
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "no --force");
+    TempDir dir;
+    vgacap::OutputFile file;
+    std::string why;
+    ASSERT_TRUE(file.Prepare(dir / "out.gif", force, why)) << why;
+    std::fputs("new", file.stream());
+    WriteText(dir / "out.gif", "appeared");
+    ASSERT_TRUE(file.Finish(why)) << why;
+    EXPECT_EQ(file.Place(why), force);
+    if (force) {
+      EXPECT_EQ(ReadFile(dir / "out.gif"), "new");
+    } else {
+      EXPECT_NE(why.find("out.gif' appeared during the run; give --force"), std::string::npos) << why;
+      EXPECT_EQ(ReadFile(dir / "out.gif"), "appeared");
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gif"});
+  }
 }
 
 TEST(Outputs, TraceCanGoToStandardOutput) {
