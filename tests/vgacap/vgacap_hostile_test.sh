@@ -69,8 +69,33 @@ expect() {
 is_gif() { [ "$(head -c 6 "$1" 2>/dev/null)" = "GIF89a" ]; }
 is_png() { [ "$(head -c 4 "$1" 2>/dev/null | tail -c 3)" = "PNG" ]; }
 
-# Waits (up to 5 s) for a process to block; true when it is still running.
-settle() { sleep "${2:-0.5}"; kill -0 "$1" 2>/dev/null; }
+# Waits (up to 30 s) until a thread of process $1 sleeps in a kernel
+# function whose name matches the extended regex $2 (/proc/PID/task/*/wchan):
+# the event itself, never a guess at how long a busy machine takes to reach
+# it. True when it did; false when the process ended or never got there.
+blocked_in() {
+  local tries t
+  for tries in $(seq 600); do
+    kill -0 "$1" 2>/dev/null || return 1
+    for t in /proc/"$1"/task/*/wchan; do
+      grep -Eq -- "$2" "$t" 2>/dev/null && return 0
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits (up to 30 s) until a temporary file of vgacap's is in folder $2 or
+# below: the run has begun writing. True when it has and $1 still runs.
+writing_in() {
+  local tries
+  for tries in $(seq 600); do
+    kill -0 "$1" 2>/dev/null || return 1
+    [ -n "$(find "$2" -name '.*vgacap-*' 2>/dev/null | head -1)" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
 
 run_unprivileged() {
   echo "outputs:"
@@ -404,7 +429,8 @@ run_unprivileged() {
     mkfifo "$d/fifo"
     "$vgacap" bobtrail --final "$d/f.png" --gif "$d/fifo" 2>"$d/err" &
     local pid=$!
-    settle "$pid" || fail "did not wait for the reader"
+    # Opening a FIFO for writing sleeps until a reader comes.
+    blocked_in "$pid" 'wait_for_partner|fifo' || fail "did not wait for the reader"
     kill "-$signal" "$pid"
     wait "$pid"
     status=$?
@@ -415,9 +441,10 @@ run_unprivileged() {
     mkfifo "$d/fifo"
     sleep 30 <"$d/fifo" &
     local reader=$!
-    "$vgacap" bobtrail --trace "$d/fifo" --final "$d/f.png" --png-dir "$d" 2>"$d/err" &
+    # wavemesh's trace is megabytes, far more than a pipe holds.
+    "$vgacap" wavemesh --trace "$d/fifo" --final "$d/f.png" --png-dir "$d" 2>"$d/err" &
     pid=$!
-    settle "$pid" 1 || fail "did not block"
+    blocked_in "$pid" 'pipe' || fail "did not block"
     kill "-$signal" "$pid"
     wait "$pid"
     status=$?
@@ -439,7 +466,7 @@ run_unprivileged() {
       "$vgacap" bobtrail --realtime --gif "$d/run.gif" --final "$d/f.png" --trace "$d/t" \
         --png-dir "$d/frames" 2>"$d/err" </dev/null &
       pid=$!
-      sleep 1
+      writing_in "$pid" "$d" || echo "never began writing" >>"$d/never"
       kill "-$signal" "$pid"
       sleep 0.3
       # A signal that vgacap ignores leaves the run going; SIGTERM ends it.
@@ -447,6 +474,7 @@ run_unprivileged() {
       wait "$pid"
       echo $?
     ) 2>/dev/null
+    [ ! -e "$d/never" ] || fail "the run never began writing"
     number=$(kill -l "$signal")
     # AddressSanitizer's own report of a SIGSEGV ends with status 1.
     [ "$status" -eq $((128 + number)) ] || [ "$status" -eq 143 ] ||
