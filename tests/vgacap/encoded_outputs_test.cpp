@@ -274,4 +274,28 @@ TEST(EncodedOutputs, VideosHoldEveryPictureAtTheRetraceItFirstAppeared) {
   }
 }
 
+// The edges of what --size allows, each format at its smallest and
+// narrowest: FFV1's slices have no grid in a picture one pixel wide.
+TEST(EncodedOutputs, VideosTakeTheSmallestAndNarrowestSizes) {
+  struct Case {
+    const char* file;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"run.mkv", 1, 100}, {"run.mkv", 1, 4096}, {"run.mkv", 100, 1}, {"run.mkv", 1, 1},
+      {"run.mp4", 2, 2},   {"run.mp4", 2, 600},  {"run.webm", 2, 2},  {"run.webm", 600, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(std::string(c.file) + " " + size);
+    TempDir dir;
+    const auto run = RunTool({"bobtrail", "--video", dir / c.file, "--size", size});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const DecodedVideo video = DecodeVideo(dir / c.file);
+    EXPECT_EQ(video.width, c.width);
+    EXPECT_EQ(video.height, c.height);
+    EXPECT_GT(video.frames.size(), 1000u);
+  }
+}
+
 }  // namespace
