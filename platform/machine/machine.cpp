@@ -181,13 +181,12 @@ void Machine::Seek(int64_t target_ns) {
   const int64_t now = NowNs();
   if (target_ns > now) {
     SeekForward(target_ns);
-  } else if (target_ns < now) {
-    throw RunRestart{target_ns};
-  } else if (due_refresh_ != shown_refresh_ && display_ && card_.InGraphics()) {
-    // Here already, but faster than 1 x the picture of this moment was
-    // skipped: it is made again exactly by a replay.
-    throw RunRestart{target_ns};
+    return;
   }
+  // Backwards, a replay. Here already, a replay too when, faster than 1 x,
+  // the picture of this moment was skipped: it is made again exactly.
+  const bool picture_skipped = due_refresh_ != shown_refresh_ && display_ && card_.InGraphics();
+  if (target_ns < now || picture_skipped) throw RunRestart{target_ns};
 }
 
 void Machine::SeekForward(int64_t at_ns) {
