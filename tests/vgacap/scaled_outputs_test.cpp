@@ -140,14 +140,16 @@ TEST(ScaledOutputs, FinalAndFramesSitCentredBetweenBlackBars) {
     for (int y = 0; y < 400; ++y)
       for (int x = 0; x < 640; ++x) {
         const bool bar = y < 25 || y >= 375;
-        const platform::Rgb8 expected = bar ? platform::Rgb8{0, 0, 0} : p.palette[p.pixels[size_t(y - 25) * 640 + size_t(x)]];
+        const platform::Rgb8 expected =
+            bar ? platform::Rgb8{0, 0, 0} : p.palette[p.pixels[size_t(y - 25) * 640 + size_t(x)]];
         ASSERT_EQ(png->pixels[size_t(y) * 640 + size_t(x)], expected) << path << " at " << x << "," << y;
       }
   };
   expect_picture(dir / "final.png", *recorded.final_picture);
   for (size_t i = 0; i < recorded.pictures.size(); ++i)
     expect_picture(dir / ("frames/" + vgacap::PngSequence::FrameName(int(i) + 1)), recorded.pictures[i].picture);
-  EXPECT_FALSE(std::filesystem::exists(dir / ("frames/" + vgacap::PngSequence::FrameName(int(recorded.pictures.size()) + 1))));
+  const std::string after_last = vgacap::PngSequence::FrameName(int(recorded.pictures.size()) + 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / ("frames/" + after_last)));
 }
 
 TEST(ScaledOutputs, ScaleMultipliesTheRawGridAndBlendsNothingAtWholeFactors) {

@@ -149,7 +149,9 @@ std::string ApplyPending(const Pending& pending, Options& o) {
     const size_t x = Lower(*size).find('x');
     const auto w = x == std::string::npos ? std::nullopt : ParseSide(std::string_view(*size).substr(0, x));
     const auto h = x == std::string::npos ? std::nullopt : ParseSide(std::string_view(*size).substr(x + 1));
-    if (!w || !h) return "--size takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxOutputSide) + ", not " + Quoted(*size);
+    if (!w || !h) {
+      return "--size takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxOutputSide) + ", not " + Quoted(*size);
+    }
     o.size.width = *w;
     o.size.height = *h;
   }

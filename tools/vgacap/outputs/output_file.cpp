@@ -48,7 +48,8 @@ bool TakePermissions(const std::string& temp_path, const std::string& write_path
   mode_t mode = DefaultFileMode();
   if (lstat(write_path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // Before the mode: a change of owner clears the set-user-ID bits.
-    if (lchown(temp_path.c_str(), old.st_uid, old.st_gid) != 0 && lchown(temp_path.c_str(), uid_t(-1), old.st_gid) != 0) {
+    if (lchown(temp_path.c_str(), old.st_uid, old.st_gid) != 0 &&
+        lchown(temp_path.c_str(), uid_t(-1), old.st_gid) != 0) {
       // Neither may be given away by this process: the file stays its own.
     }
     mode = old.st_mode & 07777;

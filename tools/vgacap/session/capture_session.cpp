@@ -136,7 +136,8 @@ int Session::CheckMemory() const {
   const int64_t available = AvailableMemory();
   if (!program || available < 0) return 0;
   const auto check = [&](const std::string& option, const std::string& path, int default_scale, auto need_of) {
-    const OutputGeometry g = GeometryFor(program->width, program->height, options_.aspect, options_.size, default_scale);
+    const OutputGeometry g =
+        GeometryFor(program->width, program->height, options_.aspect, options_.size, default_scale);
     const int64_t need = need_of(g.width, g.height);
     if (need <= available) return true;
     Say(err_, option + " " + Quoted(path) + " at " + std::to_string(g.width) + "x" + std::to_string(g.height) +
