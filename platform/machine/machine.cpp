@@ -37,7 +37,6 @@ void Machine::WriteConsole(std::string_view text) { config_.console_out(text); }
 void Machine::WriteError(std::string_view text) { config_.error_out(text); }
 
 bool Machine::SwitchMode(uint8_t mode, std::string& why) {
-  graph_.line_pixels = nullptr;  // the page it points into may move
   const VideoModeInfo* info = FindVideoMode(mode);
   if (!info) {
     why = "the card has no video mode " + std::to_string(mode);

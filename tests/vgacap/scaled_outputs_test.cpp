@@ -86,7 +86,8 @@ TEST(ScaledOutputs, HandMadePicturesScaleAsStatedAndSitWhereTheGeometrySays) {
     picture.palette[1] = r;
     picture.palette[2] = b;
     vgacap::ScaledPicture scaled(c.geometry);
-    scaled.Draw(picture, 16);
+    picture.colors = 16;
+    scaled.Draw(picture);
     const std::vector<platform::Rgb8> got = ToRgb(scaled.pixels());
     ASSERT_EQ(got.size(), c.expected.size());
     for (size_t i = 0; i < got.size(); ++i) {

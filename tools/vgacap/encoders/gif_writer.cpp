@@ -116,7 +116,7 @@ bool GifWriter::AddFrame(const ShownPicture& shown, std::string& why) {
     started_ = true;
     width_ = next.width;
     height_ = next.height;
-    first_colors_ = shown.colors;
+    first_colors_ = shown.picture.colors;
     first_palette_ = next.palette;
     PlaceOnScreen();
   } else if (next.width != width_ || next.height != height_) {
@@ -126,7 +126,7 @@ bool GifWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   }
   const int64_t end_cs = delay_.EndCs(shown.first_refresh, shown.end_refresh);
   if (timing_ == GifTiming::kExact) {
-    Keep(next, shown.colors, end_cs - given_cs_);
+    Keep(next, shown.picture.colors, end_cs - given_cs_);
     return true;
   }
   // A picture is decided on once the next one has come: a frame too short
@@ -146,7 +146,7 @@ bool GifWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   held_->picture.height = next.height;
   held_->picture.pixels.assign(next.pixels.begin(), next.pixels.end());
   held_->picture.palette = next.palette;
-  held_->colors = shown.colors;
+  held_->colors = shown.picture.colors;
   held_->end_cs = end_cs;
   return true;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "displays/scaling/four_three.h"
+#include "scaling/four_three.h"
 
 namespace vgacap {
 

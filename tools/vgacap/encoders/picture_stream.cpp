@@ -31,7 +31,7 @@ void PictureStream::Flush(int64_t end_refresh) {
   if (!holding_) return;
   holding_ = false;
   ++pictures_;
-  sink_(ShownPicture{pending_, pending_.colors, pending_first_, std::max(end_refresh, pending_first_ + 1)});
+  sink_(ShownPicture{pending_, pending_first_, std::max(end_refresh, pending_first_ + 1)});
 }
 
 }  // namespace vgacap

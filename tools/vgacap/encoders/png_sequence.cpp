@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "displays/screenshot/indexed_png.h"
+#include "png/indexed_png.h"
+#include "png/rgb_png.h"
 #include "outputs/quoted_name.h"
 
 namespace vgacap {
@@ -78,11 +79,11 @@ bool PngSequence::Add(const ShownPicture& shown, std::string& why) {
   bool written;
   if (size_.given()) {
     if (!scaled_) scaled_.emplace(GeometryFor(shown.picture.width, shown.picture.height, aspect_, size_, 1));
-    scaled_->Draw(shown.picture, shown.colors);
+    scaled_->Draw(shown.picture);
     const OutputGeometry& g = scaled_->geometry();
     written = platform::WriteRgbPng(file.stream(), g.width, g.height, scaled_->pixels().data(), why);
   } else {
-    written = platform::WriteIndexedPng(file.stream(), shown.picture.View(), shown.colors, why);
+    written = platform::WriteIndexedPng(file.stream(), shown.picture.View(), why);
   }
   if (!written) {
     why = "cannot write " + Quoted(path) + ": " + why;

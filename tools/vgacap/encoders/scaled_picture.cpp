@@ -7,14 +7,14 @@ namespace vgacap {
 ScaledPicture::ScaledPicture(const OutputGeometry& geometry)
     : geometry_(geometry), pixels_(size_t(geometry.width) * size_t(geometry.height), Argb({0, 0, 0})) {}
 
-platform::PixelRect ScaledPicture::Draw(const platform::OwnedPicture& picture, int colors) {
+platform::PixelRect ScaledPicture::Draw(const platform::OwnedPicture& picture) {
   if (picture.width != source_w_ || picture.height != source_h_) {
     source_w_ = picture.width;
     source_h_ = picture.height;
     scaler_.Configure(source_w_, source_h_, geometry_.picture_width, geometry_.picture_height);
   }
   uint32_t argb[256] = {};
-  for (int i = 0; i < colors && i < 256; ++i) argb[i] = Argb(picture.palette[size_t(i)]);
+  for (int i = 0; i < picture.colors && i < 256; ++i) argb[i] = Argb(picture.palette[size_t(i)]);
   uint32_t* origin = pixels_.data() + size_t(geometry_.y) * size_t(geometry_.width) + size_t(geometry_.x);
   const auto rects = scaler_.Draw(picture.pixels, argb, origin, size_t(geometry_.width) * sizeof(uint32_t));
   if (!drawn_) {

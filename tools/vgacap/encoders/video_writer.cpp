@@ -248,7 +248,7 @@ bool VideoWriter::AddFrame(const ShownPicture& shown, std::string& why) {
     first_refresh_ = shown.first_refresh;
     if (!Start(shown.picture, why)) return false;
   }
-  scaled_->Draw(shown.picture, shown.colors);
+  scaled_->Draw(shown.picture);
   const int width = scaled_->geometry().width;
   const int height = scaled_->geometry().height;
   // The encoder may still hold the last frame's buffer.

@@ -68,7 +68,7 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
     if (!encoder_) throw std::bad_alloc();
     first_refresh_ = shown.first_refresh;
   }
-  scaled_->Draw(picture, shown.colors);
+  scaled_->Draw(picture);
 
   WebPConfig config;
   if (!WebPConfigInit(&config)) {

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "displays/recorder/recorder.h"
-#include "displays/screenshot/indexed_png.h"
+#include "png/indexed_png.h"
+#include "png/rgb_png.h"
 #include "encoders/gif_writer.h"
 #include "encoders/memory_need.h"
 #include "encoders/output_size.h"
@@ -355,10 +356,10 @@ int Session::RunAndWrite() {
 // The display's own indexed picture, or, when a size or scale was asked
 // for, the picture scaled to it as the window would show it.
 bool Session::WriteFinalPicture(std::FILE* out, std::string& why) const {
-  if (!options_.size.given()) return platform::WriteIndexedPng(out, final_picture_->View(), final_picture_->colors, why);
+  if (!options_.size.given()) return platform::WriteIndexedPng(out, final_picture_->View(), why);
   ScaledPicture scaled(
       GeometryFor(final_picture_->width, final_picture_->height, options_.aspect, options_.size, 1));
-  scaled.Draw(*final_picture_, final_picture_->colors);
+  scaled.Draw(*final_picture_);
   return platform::WriteRgbPng(out, scaled.geometry().width, scaled.geometry().height, scaled.pixels().data(), why);
 }
 

@@ -17,7 +17,6 @@ namespace vgacap {
 
 struct ShownPicture {
   const platform::OwnedPicture& picture;
-  int colors;             // palette entries the display mode has: picture.colors
   int64_t first_refresh;  // retrace that first showed it
   int64_t end_refresh;    // first retrace that no longer showed it
 };

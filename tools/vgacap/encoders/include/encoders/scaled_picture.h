@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "displays/scaling/sharp_scale.h"
 #include "encoders/output_size.h"
 #include "machine/display.h"
+#include "scaling/sharp_scale.h"
 
 namespace vgacap {
 
@@ -19,10 +19,10 @@ class ScaledPicture {
  public:
   explicit ScaledPicture(const OutputGeometry& geometry);
 
-  // Draws `picture` (`colors` palette entries in use). Returns the bounding
+  // Draws `picture`. Returns the bounding
   // rectangle of the output pixels that changed; w == 0 when none did. The
   // first call reports the whole output, bars included.
-  platform::PixelRect Draw(const platform::OwnedPicture& picture, int colors);
+  platform::PixelRect Draw(const platform::OwnedPicture& picture);
 
   const OutputGeometry& geometry() const { return geometry_; }
   const std::vector<uint32_t>& pixels() const { return pixels_; }  // row-major, geometry().width a row

@@ -1,8 +1,14 @@
-#include "displays/canvas/indexed_png.h"
-
+// The indexed writer of the browser build: no compression, as deflate's
+// stored blocks, with the chunks' CRC-32 and the stream's Adler-32 worked
+// out here. A 640 x 350 picture at 4 bits a pixel is 112 KB.
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
+
+#include "png/indexed_layout.h"
+#include "png/indexed_png.h"
 
 namespace platform {
 namespace {
@@ -84,24 +90,13 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
 }  // namespace
 
 std::vector<uint8_t> EncodeIndexedPng(const Picture& picture) {
-  const int bits = picture.colors <= 16 ? 4 : 8;
-  const int entries = bits == 4 ? 16 : 256;
-  const size_t row_bytes = bits == 4 ? size_t(picture.width + 1) / 2 : size_t(picture.width);
-
+  const IndexedLayout layout = IndexedLayoutOf(picture);
   // Every row starts with its filter type, 0 (none).
-  std::vector<uint8_t> raw;
-  raw.reserve((row_bytes + 1) * size_t(picture.height));
+  std::vector<uint8_t> raw((layout.row_bytes + 1) * size_t(picture.height));
   for (int y = 0; y < picture.height; ++y) {
-    raw.push_back(0);
-    const uint8_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
-    if (bits == 8) {
-      raw.insert(raw.end(), row, row + picture.width);
-    } else {
-      for (int x = 0; x < picture.width; x += 2) {
-        const uint8_t hi = row[x] & 15, lo = x + 1 < picture.width ? row[x + 1] & 15 : 0;
-        raw.push_back(uint8_t(hi << 4 | lo));
-      }
-    }
+    uint8_t* row = raw.data() + size_t(y) * (layout.row_bytes + 1);
+    row[0] = 0;
+    PackIndexedRow(picture, layout, y, row + 1);
   }
 
   PngBytes png;
@@ -110,10 +105,10 @@ std::vector<uint8_t> EncodeIndexedPng(const Picture& picture) {
   std::vector<uint8_t> header;
   PutBig32(header, uint32_t(picture.width));
   PutBig32(header, uint32_t(picture.height));
-  header.insert(header.end(), {uint8_t(bits), 3, 0, 0, 0});  // indexed colour, no interlace
+  header.insert(header.end(), {uint8_t(layout.bit_depth), 3, 0, 0, 0});  // indexed colour, no interlace
   png.Chunk("IHDR", header);
   std::vector<uint8_t> palette;
-  for (int i = 0; i < entries; ++i) {
+  for (int i = 0; i < layout.palette_entries; ++i) {
     const Rgb8 c = picture.palette[size_t(i)];
     palette.insert(palette.end(), {c.r, c.g, c.b});
   }
@@ -121,6 +116,14 @@ std::vector<uint8_t> EncodeIndexedPng(const Picture& picture) {
   png.Chunk("IDAT", StoredZlib(raw));
   png.Chunk("IEND", {});
   return png.Take();
+}
+
+bool WriteIndexedPng(std::FILE* out, const Picture& picture, std::string& why) {
+  const std::vector<uint8_t> bytes = EncodeIndexedPng(picture);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0) return true;
+  why = std::strerror(errno ? errno : EIO);
+  return false;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "outputs/temporary_files.h"
+#include "temporary_files/temporary_files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace vgacap {
+namespace platform {
 namespace {
 
 struct Node {
@@ -24,6 +24,13 @@ struct Node {
 };
 
 std::atomic<Node*> g_head{nullptr};
+
+// Set by the handler before it removes the listed files: a file another
+// thread lists after that, while the process is on its way out, is removed
+// by that thread at once. (The handler reads the list after setting this,
+// and a new file is listed before this is read, so one of the two removes
+// it.)
+std::atomic<bool> g_ending{false};
 
 // Blocks every signal for the life of the object.
 class SignalsBlocked {
@@ -73,6 +80,7 @@ bool IsFault(int signal_number) {
 
 extern "C" void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
   const int saved_errno = errno;
+  g_ending.store(true);
   RemoveListedTemporaryFiles();
   sigaction(signal_number, &g_previous[size_t(signal_number)], nullptr);
   // A fault raised by the processor recurs when the handler returns, now
@@ -104,13 +112,37 @@ void GiveHandlersAStack() {
   sigaltstack(&stack, nullptr);
 }
 
+// Called with signals blocked, just after `path` was created and listed.
+// False, with the file removed and off the list again, when the process is
+// ending.
+bool KeptWhileRunning(const std::string& path) {
+  if (!g_ending.load()) return true;
+  unlink(path.c_str());
+  UnlistTemporaryFile(path);
+  errno = EINTR;
+  return false;
+}
+
 }  // namespace
 
 int CreateListedTemporaryFile(std::string& path_template) {
   const SignalsBlocked blocked;
   const int fd = mkostemp(path_template.data(), O_CLOEXEC);
-  if (fd >= 0) List(path_template);
-  return fd;
+  if (fd < 0) return fd;
+  List(path_template);
+  if (KeptWhileRunning(path_template)) return fd;
+  close(fd);
+  return -1;
+}
+
+int OpenListedFile(const std::string& path, int flags, mode_t mode) {
+  const SignalsBlocked blocked;
+  const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+  if (fd < 0) return fd;
+  List(path);
+  if (KeptWhileRunning(path)) return fd;
+  close(fd);
+  return -1;
 }
 
 void UnlistTemporaryFile(const std::string& path) {
@@ -131,6 +163,8 @@ void InstallTemporaryFileCleanup() {
     struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) != 0) continue;
     if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+    // Installed already (a second caller): chaining to itself would loop.
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction == OnEndingSignal) continue;
     struct sigaction action {};
     action.sa_sigaction = OnEndingSignal;
     sigfillset(&action.sa_mask);  // the list is walked once, undisturbed
@@ -140,4 +174,4 @@ void InstallTemporaryFileCleanup() {
   }
 }
 
-}  // namespace vgacap
+}  // namespace platform

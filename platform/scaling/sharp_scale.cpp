@@ -1,9 +1,9 @@
-#include "displays/scaling/sharp_scale.h"
+#include "scaling/sharp_scale.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "displays/scaling/scan_out.h"
+#include "scaling/scan_out.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "displays/screenshot/screenshot.h"
+#include "screenshot/screenshot.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,8 +13,10 @@
 #include <ctime>
 #include <system_error>
 
-#include "displays/screenshot/indexed_png.h"
 #include "machine/interrupt.h"
+#include "png/indexed_png.h"
+#include "screenshot/screenshot_folder.h"
+#include "temporary_files/temporary_files.h"
 
 namespace platform {
 namespace {
@@ -35,13 +37,7 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-std::string Folder() {
-  const char* dir = std::getenv("VGADEMOS_SCREENSHOT_DIR");
-  if (dir && *dir) return dir;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd)) return cwd;
-  return ".";
-}
+long long WallClockSeconds() { return static_cast<long long>(std::time(nullptr)); }
 
 // Moves `from` to `to` only if nothing is at `to`. False with errno set
 // (EEXIST when the name is taken).
@@ -66,26 +62,52 @@ std::string ScreenshotName(const std::string& program_name, long long time, int 
   return program_name + "-" + stamp + "-" + std::to_string(number) + ".png";
 }
 
-Screenshots::Screenshots(std::string program_name) : program_name_(std::move(program_name)) {}
+Screenshots::Screenshots(std::string program_name, std::function<long long()> now)
+    : program_name_(std::move(program_name)), now_(now ? std::move(now) : WallClockSeconds) {
+  // The hidden file a picture is written to goes with the process, however
+  // it ends.
+  static std::once_flag cleanup_installed;
+  std::call_once(cleanup_installed, InstallTemporaryFileCleanup);
+}
 
 Screenshots::~Screenshots() {
+  size_t dropped = 0;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    dropped = queue_.size();  // only the picture being written is waited for
+    queue_.clear();
+  }
   if (worker_.joinable()) {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
     wake_.notify_one();
     worker_.join();
+  }
+  if (dropped > 0) {
+    Report(program_name_ + ": " + std::to_string(dropped) + (dropped == 1 ? " screenshot" : " screenshots") +
+           " not saved: the run ended before " + (dropped == 1 ? "it was" : "they were") + " written");
   }
   HoldMessages(false);
 }
 
 void Screenshots::Save(const Picture& picture) {
-  Request request{OwnedPicture::From(picture), static_cast<long long>(std::time(nullptr))};
+  bool queued = false, report_full = false;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(request));
+    if (queue_.size() < kMaxWaiting) {
+      queue_.push_back({OwnedPicture::From(picture), now_()});
+      queued = true;
+    } else {
+      // Asked for faster than they can be written (a key held down, a
+      // paste): dropped, and said once until the queue has run dry.
+      report_full = !said_full_;
+      said_full_ = true;
+    }
   }
+  if (report_full) {
+    Report(program_name_ + ": screenshots asked for faster than they can be written; " +
+           "no more are taken until those waiting are saved");
+  }
+  if (!queued) return;
   if (!worker_.joinable()) {
     try {
       worker_ = std::thread([this] { Run(); });
@@ -123,48 +145,65 @@ void Screenshots::Report(std::string line) {
   std::fputs(line.c_str(), stderr);
 }
 
+void Screenshots::WaitUntilWritten() {
+  std::unique_lock lock(mutex_);
+  written_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
 void Screenshots::Run() {
   // The program's own thread comes first, as for the terminal's drawing.
   setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
   BlockRunSignalsOnThisThread();
+  std::unique_lock lock(mutex_);
   for (;;) {
-    Request request;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and everything asked for is written
-      request = std::move(queue_.front());
-      queue_.pop_front();
+    writing_ = false;
+    if (queue_.empty()) {
+      said_full_ = false;
+      written_.notify_all();
     }
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and nothing is waiting
+    Request request = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    lock.unlock();
     Write(request);
+    lock.lock();
   }
 }
 
 void Screenshots::Write(const Request& request) {
-  const std::string folder = Folder();
+  const std::string folder = ScreenshotFolder();
   const std::string prefix = program_name_ + ": ";
+  if (folder.empty()) {
+    Report(prefix + "cannot save a screenshot: there is no home folder; set VGADEMOS_SCREENSHOT_DIR");
+    return;
+  }
   // Created as any new file is (the umask applies), under a name no other
-  // run uses: this process's id and a count.
+  // run uses: this process's id and a count; listed, so that a signal that
+  // ends the process removes it.
   std::string temp_path;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     temp_path = folder + "/." + program_name_ + "-screenshot-" + std::to_string(::getpid()) + "-" +
                 std::to_string(next_number_) + "-" + std::to_string(attempt);
-    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = OpenListedFile(temp_path, O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
     Report(prefix + "cannot save a screenshot in '" + Printable(folder) + "': " + std::strerror(errno));
     return;
   }
+  // Removes the temporary file (when it is still there) and takes it off
+  // the list.
+  const auto discard = [&temp_path] {
+    ::unlink(temp_path.c_str());
+    UnlistTemporaryFile(temp_path);
+  };
   std::FILE* out = ::fdopen(fd, "wb");
   std::string why;
-  bool ok = out && WriteIndexedPng(out, request.picture.View(), request.picture.colors, why);
+  bool ok = out && WriteIndexedPng(out, request.picture.View(), why);
   if (out) {
-    if (std::fflush(out) != 0 && ok) {
-      ok = false;
-      why = std::strerror(errno);
-    }
     if (std::fclose(out) != 0 && ok) {
       ok = false;
       why = std::strerror(errno);
@@ -174,19 +213,20 @@ void Screenshots::Write(const Request& request) {
     ::close(fd);
   }
   if (!ok) {
-    ::unlink(temp_path.c_str());
+    discard();
     Report(prefix + "cannot save a screenshot in '" + Printable(folder) + "': " + why);
     return;
   }
   for (;;) {
     const std::string path = folder + "/" + ScreenshotName(program_name_, request.time, next_number_++);
     if (MoveIfFree(temp_path, path)) {
+      UnlistTemporaryFile(temp_path);
       Report(prefix + "screenshot saved to '" + Printable(path) + "'");
       return;
     }
     if (errno != EEXIST) {
       const int error = errno;
-      ::unlink(temp_path.c_str());
+      discard();
       Report(prefix + "cannot save a screenshot as '" + Printable(path) + "': " + std::strerror(error));
       return;
     }

@@ -1,4 +1,4 @@
-#include "displays/scaling/scan_out.h"
+#include "scaling/scan_out.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "displays/scaling/four_three.h"
+#include "scaling/four_three.h"
 
 #include <algorithm>
 #include <cstdint>
