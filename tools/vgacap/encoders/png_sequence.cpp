@@ -42,7 +42,8 @@ bool PngSequence::Prepare(const std::string& folder, bool replace, std::string& 
   existing_.clear();
   if (!CheckWritableFolder(folder, why)) return false;
   if (!FolderIdentity(folder, folder_identity_)) {
-    why = "cannot use folder " + Quoted(folder) + ": " + std::strerror(errno);
+    const int error = errno;  // before the message can change it
+    why = "cannot use folder " + Quoted(folder) + ": " + std::strerror(error);
     return false;
   }
   std::error_code error;

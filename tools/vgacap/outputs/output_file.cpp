@@ -30,6 +30,8 @@ std::string FolderOf(const std::string& path) {
 
 std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// Taken before the rest of a message is built, which may change errno (the
+// order of the operands of + is unspecified).
 std::string ErrnoText() { return std::strerror(errno); }
 
 // The permissions a file made by open(2) with 0666 would get.
@@ -55,7 +57,8 @@ bool TakePermissions(const std::string& temp_path, const std::string& write_path
     mode = old.st_mode & 07777;
   }
   if (chmod(temp_path.c_str(), mode) != 0) {
-    why = "cannot set the permissions of " + Quoted(temp_path) + ": " + ErrnoText();
+    const std::string cause = ErrnoText();
+    why = "cannot set the permissions of " + Quoted(temp_path) + ": " + cause;
     return false;
   }
   return true;
@@ -157,7 +160,8 @@ bool OutputFile::OpenStream(int fd, bool owned, std::string& why) {
   sink_->owned = owned;
   stream_ = fopencookie(sink_.get(), "w", cookie_io_functions_t{nullptr, SinkWrite, SinkSeek, SinkClose});
   if (!stream_) {
-    why = "cannot write " + Describe() + ": " + ErrnoText();
+    const std::string cause = ErrnoText();
+    why = "cannot write " + Describe() + ": " + cause;
     if (owned) close(fd);
     sink_.reset();
     return false;
@@ -177,7 +181,8 @@ bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* st
   if (target.kind == OutputTarget::Kind::kStandardOutput) {
     PrepareStandardOutput(standard_output);
     if (stream_) return true;
-    why = "cannot write to standard output: " + ErrnoText();
+    const std::string cause = ErrnoText();
+    why = "cannot write to standard output: " + cause;
     return false;
   }
   path_ = target.path;
@@ -197,7 +202,8 @@ bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* st
       fd = open(write_path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR && platform::PendingSignal() == 0);
     if (fd < 0) {
-      why = errno == EINTR ? "interrupted" : "cannot open " + Quoted(path_) + ": " + ErrnoText();
+      const std::string cause = ErrnoText();
+      why = errno == EINTR ? "interrupted" : "cannot open " + Quoted(path_) + ": " + cause;
       return false;
     }
     return OpenStream(fd, true, why);
@@ -212,7 +218,8 @@ bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* st
   std::string pattern = folder + "/" + TemporaryName(BaseName(write_path_), NameLimit(folder));
   const int fd = CreateListedTemporaryFile(pattern);
   if (fd < 0) {
-    why = "cannot create a file in folder " + Quoted(folder) + ": " + ErrnoText();
+    const std::string cause = ErrnoText();
+    why = "cannot create a file in folder " + Quoted(folder) + ": " + cause;
     return false;
   }
   temp_path_ = pattern;
@@ -318,8 +325,10 @@ bool OutputFile::Place(std::string& why) {
     }
   }
   if (!placed) {
-    why = (errno == EEXIST ? Quoted(path_) + " appeared during the run; give --force to replace it"
-                           : "cannot put " + Quoted(path_) + " in place: " + ErrnoText());
+    const bool appeared = errno == EEXIST;
+    const std::string cause = ErrnoText();
+    why = (appeared ? Quoted(path_) + " appeared during the run; give --force to replace it"
+                    : "cannot put " + Quoted(path_) + " in place: " + cause);
     Discard();
     return false;
   }

@@ -43,7 +43,8 @@ std::string LinkText(const std::string& path) {
 bool CheckWritableFolder(const std::string& folder, std::string& why) {
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) {
-    why = "folder " + Quoted(folder) + " " + (errno == ENOENT ? std::string("does not exist") : std::strerror(errno));
+    const int error = errno;  // before the message can change it
+    why = "folder " + Quoted(folder) + " " + (error == ENOENT ? std::string("does not exist") : std::strerror(error));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
@@ -51,7 +52,8 @@ bool CheckWritableFolder(const std::string& folder, std::string& why) {
     return false;
   }
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    why = "cannot write in folder " + Quoted(folder) + ": " + std::strerror(errno);
+    const int error = errno;
+    why = "cannot write in folder " + Quoted(folder) + ": " + std::strerror(error);
     return false;
   }
   return true;
@@ -148,7 +150,8 @@ bool ResolveNewFile(const std::string& path, OutputTarget& target, std::string& 
     return false;
   }
   if (!FolderIdentity(folder, target.identity)) {
-    why = "cannot use folder " + Quoted(folder) + ": " + std::strerror(errno);
+    const int error = errno;
+    why = "cannot use folder " + Quoted(folder) + ": " + std::strerror(error);
     return false;
   }
   target.identity.name = name;
@@ -194,8 +197,10 @@ bool ResolveOutput(const std::string& path, int standard_output, OutputTarget& t
 
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      why = "cannot use " + Quoted(path) + ": " + std::strerror(errno);
+    // Taken now: building the message may change errno.
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) {
+      why = "cannot use " + Quoted(path) + ": " + std::strerror(error);
       return false;
     }
     return ResolveNewFile(path, target, why);
@@ -222,7 +227,8 @@ bool ResolveOutput(const std::string& path, int standard_output, OutputTarget& t
   if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     const std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
     if (!real) {
-      why = "cannot follow " + Quoted(path) + ": " + std::strerror(errno);
+      const int error = errno;
+      why = "cannot follow " + Quoted(path) + ": " + std::strerror(error);
       return false;
     }
     target.write_path = real.get();
@@ -236,8 +242,9 @@ bool ResolveGeneratedName(const std::string& path, OutputTarget& target, std::st
   target.write_path = path;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) {
-      why = "cannot use " + Quoted(path) + ": " + std::strerror(errno);
+    const int error = errno;
+    if (error != ENOENT) {
+      why = "cannot use " + Quoted(path) + ": " + std::strerror(error);
       return false;
     }
     return ResolveNewFile(path, target, why);
