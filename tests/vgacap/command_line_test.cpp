@@ -48,6 +48,33 @@ TEST(CommandLine, ReadsEveryOptionInEitherFormAndOrder) {
   EXPECT_FALSE(plain.options.force);
   EXPECT_FALSE(plain.options.size.given());
   EXPECT_EQ(plain.options.gif_timing, vgacap::GifTiming::kBrowser);
+  EXPECT_FALSE(plain.options.from_ns);
+  EXPECT_FALSE(plain.options.to_ns);
+}
+
+// --from and --to, as seconds or minutes and seconds, to the nanosecond.
+TEST(CommandLine, CutTimesAreSecondsOrMinutesAndSeconds) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int64_t from_ns;
+    int64_t to_ns;
+  };
+  const Case cases[] = {
+      {"0", "12", 0, 12'000'000'000},
+      {"3.25", "7.", 3'250'000'000, 7'000'000'000},
+      {"0.000000001", ".5", 1, 500'000'000},
+      {"0.1", "0.123456789", 100'000'000, 123'456'789},
+      {"0:03", "1:02.5", 3'000'000'000, 62'500'000'000},
+      {"59.999", "10:00.000", 59'999'000'000, 600'000'000'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to);
+    const ParseResult r = ParseOptions({"wavemesh", "--gif", "w.gif", "--from", c.from, "--to=" + std::string(c.to)});
+    ASSERT_EQ(r.action, ParseResult::Action::kRun) << r.error;
+    EXPECT_EQ(r.options.from_ns, c.from_ns);
+    EXPECT_EQ(r.options.to_ns, c.to_ns);
+  }
 }
 
 TEST(CommandLine, BadCommandLinesGiveUsageOnStandardErrorAndStatusTwo) {
@@ -85,6 +112,21 @@ TEST(CommandLine, BadCommandLinesGiveUsageOnStandardErrorAndStatusTwo) {
       {{"wavemesh", "--video", "-"}, "not standard output"},
       {{"wavemesh", "--video", "a.mp4", "--size", "641x480"}, "even width and height"},
       {{"bobtrail", "--video", "a.webm", "--scale", "26"}, "more than 8192"},
+      {{"wavemesh", "--gif", "a.gif", "--from", "-1"}, "--from cannot be negative: '-1'"},
+      {{"wavemesh", "--gif", "a.gif", "--to=-0.5"}, "--to cannot be negative"},
+      {{"wavemesh", "--gif", "a.gif", "--from", "5", "--to", "4.5"}, "--from 5 s is not before --to 4.5 s"},
+      {{"wavemesh", "--gif", "a.gif", "--from", "1:00", "--to", "60"}, "--from 60 s is not before --to 60 s"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "1:5"}, "--to takes seconds (12.5) or minutes and seconds"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "1:60"}, "not '1:60'"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "1:02:03"}, "not '1:02:03'"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "1.2.3"}, "not '1.2.3'"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "1e3"}, "not '1e3'"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "."}, "not '.'"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "+3"}, "not '+3'"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "0.1234567891"}, "not '0.1234567891'"},
+      {{"wavemesh", "--gif", "a.gif", "--to", "99999999999"}, "not '99999999999'"},
+      {{"wavemesh", "--trace", "t", "--to", "3"}, "--trace cannot be cut"},
+      {{"wavemesh", "--gif", "a.gif", "--trace", "t", "--from", "3"}, "--trace cannot be cut"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -1,6 +1,7 @@
 // The GIF writer on small made-up pictures, for what neither demo does: a
 // palette that changes while the pixels stay, and back again; browser
-// timing where the last picture is too short to be a frame of its own.
+// timing where the last picture is too short to be a frame of its own; a
+// run whose colours fill its table exactly.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "encoders/gif_writer.h"
+#include "machine/refresh.h"
 #include "tests/vgacap/capture_support.h"
 
 namespace {
@@ -42,7 +44,9 @@ TEST(GifWriter, APaletteChangeAloneIsShownAndEachFrameHoldsItsRefreshes) {
   vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
   std::string why;
   for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(writer.AddFrame({pictures[i], refreshes[i], refreshes[i + 1]}, why)) << why;
+    ASSERT_TRUE(writer.AddFrame(
+        {pictures[i], platform::RetraceStartNs(refreshes[i]), platform::RetraceStartNs(refreshes[i + 1])}, why))
+        << why;
   ASSERT_TRUE(writer.Finish(why)) << why;
   std::fclose(f);
 
@@ -95,7 +99,9 @@ TEST(GifWriter, BrowserTimingMergesShortPicturesAndKeepsTheTotal) {
     vgacap::GifWriter writer(f, vgacap::Aspect::kRaw, {}, vgacap::GifTiming::kBrowser);
     std::string why;
     for (int i = 0; i < 3; ++i)
-      ASSERT_TRUE(writer.AddFrame({pictures[size_t(i)], c.refreshes[i], c.refreshes[i + 1]}, why)) << why;
+      ASSERT_TRUE(writer.AddFrame({pictures[size_t(i)], platform::RetraceStartNs(c.refreshes[i]),
+                                      platform::RetraceStartNs(c.refreshes[i + 1])},
+                                     why)) << why;
     ASSERT_TRUE(writer.Finish(why)) << why;
     std::fclose(f);
     std::vector<std::vector<platform::Rgb8>> shown;
@@ -109,6 +115,66 @@ TEST(GifWriter, BrowserTimingMergesShortPicturesAndKeepsTheTotal) {
       for (uint8_t p : pictures[size_t(c.kept[k])].pixels) expected.push_back(pictures[0].palette[p]);
       EXPECT_EQ(shown[k], expected) << "frame " << k;
     }
+  }
+}
+
+// A run of exactly four colours (one of them under two indices) gets a
+// table of four, with no slot to spare for "unchanged": a frame that
+// changes a few pixels of a busy picture, to every colour, must still show
+// the rest of it as it was.
+TEST(GifWriter, ATableWithNoSpareSlotStillLeavesUnchangedPixelsAsTheyWere) {
+  constexpr int kWidth = 32;
+  constexpr int kHeight = 8;
+  const auto picture = [&](auto index_at) {
+    platform::OwnedPicture p;
+    p.width = kWidth;
+    p.height = kHeight;
+    p.colors = 16;
+    for (int i = 0; i < kWidth * kHeight; ++i) p.pixels.push_back(uint8_t(index_at(i)));
+    p.palette[1] = {255, 0, 0};
+    p.palette[2] = {0, 0, 255};
+    p.palette[3] = {255, 255, 255};
+    p.palette[4] = {255, 0, 0};  // red again
+    return p;
+  };
+  const auto busy = [](int i) { return (i * 7 + i / 5) % 4; };
+  // Pixels whose colour (busy) is not 0, 1, 2 and 3 in turn.
+  constexpr int kChanged[] = {33, 60, 200, 222};
+  const platform::OwnedPicture pictures[] = {
+      picture(busy),
+      // Four scattered pixels change, one to each colour: the frame's
+      // rectangle is nearly all unchanged pixels of every colour.
+      picture([&](int i) {
+        for (const int colour : {0, 1, 2, 3})
+          if (i == kChanged[colour]) return colour;
+        return busy(i);
+      }),
+      picture([&](int i) { return busy(i) == 1 && i % 3 == 0 ? 4 : busy(i); }),  // red through its other index
+  };
+
+  vgacap_test::TempDir dir;
+  const std::string path = dir / "t.gif";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
+  std::string why;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(writer.AddFrame({pictures[i], platform::RetraceStartNs(i), platform::RetraceStartNs(i + 1)}, why))
+        << why;
+  ASSERT_TRUE(writer.Finish(why)) << why;
+  std::fclose(f);
+
+  const std::string bytes = vgacap_test::ReadFile(path);
+  ASSERT_GT(bytes.size(), 13u);
+  EXPECT_EQ(2 << (bytes[10] & 7), 4) << "entries in the global table";
+  std::vector<std::vector<platform::Rgb8>> shown;
+  const auto gif = vgacap_test::DecodeGif(path, [&](int, const std::vector<platform::Rgb8>& c) { shown.push_back(c); });
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(shown.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    std::vector<platform::Rgb8> expected;
+    for (uint8_t p : pictures[i].pixels) expected.push_back(pictures[i].palette[p]);
+    EXPECT_EQ(shown[size_t(i)], expected) << "frame " << i;
   }
 }
 

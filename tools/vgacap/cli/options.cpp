@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "cli/cut_time.h"
 #include "encoders/output_size.h"
 #include "encoders/video_format.h"
 #include "host/demo_programs.h"
@@ -42,12 +43,14 @@ std::optional<int> ParseSide(std::string_view text) {
 
 // Options whose value is checked once the line is read.
 struct Pending {
-  std::optional<std::string> aspect, size, scale, gif_timing;
+  std::optional<std::string> aspect, size, scale, gif_timing, from, to;
   std::optional<std::string>* Slot(std::string_view name) {
     if (name == "--aspect") return &aspect;
     if (name == "--size") return &size;
     if (name == "--scale") return &scale;
     if (name == "--gif-timing") return &gif_timing;
+    if (name == "--from") return &from;
+    if (name == "--to") return &to;
     return nullptr;
   }
 };
@@ -144,6 +147,7 @@ std::string ApplyPending(const Pending& pending, Options& o) {
       return "--gif-timing takes browser or exact, not " + Quoted(*timing);
     }
   }
+  if (const std::string why = ReadCut(pending.from, pending.to, o.from_ns, o.to_ns); !why.empty()) return why;
   if (pending.size && pending.scale) return "give --size or --scale, not both";
   if (const auto& size = pending.size) {
     const size_t x = Lower(*size).find('x');
@@ -190,6 +194,9 @@ std::string CheckRequest(const Options& o, const platform::DemoProgram& program)
   if (!o.gif && !o.webp && !o.video && !o.png_dir && !o.final_png && !o.trace) {
     return "no output asked for: give at least one of --gif, --webp, --video, --png-dir, --final, --trace";
   }
+  if (o.trace && (o.from_ns || o.to_ns)) {
+    return "--trace cannot be cut, as its lines carry no time: leave out --from and --to, or --trace";
+  }
   if (o.video) {
     if (std::string why = VideoNameProblem(*o.video); !why.empty()) return why;
   }
@@ -234,6 +241,7 @@ std::string UsageSummary() {
   return "usage: vgacap PROGRAM [--gif FILE] [--webp FILE] [--video FILE] [--png-dir DIR]\n"
          "              [--final FILE] [--trace FILE] [--size WxH | --scale N]\n"
          "              [--aspect 4:3|raw] [--gif-timing browser|exact]\n"
+         "              [--from T] [--to T]\n"
          "              [--realtime] [--force]\n"
          "       vgacap --help | --version\n";
 }
@@ -292,6 +300,15 @@ std::string UsageText() {
          "  --gif-timing exact    every picture its own frame (delays of 1/100 s): for\n"
          "                  players that honour them, or to step through every picture.\n"
          "\n"
+         "Cuts (every picture output; not --trace, whose lines carry no time):\n"
+         "  --from T        start at T: a picture already on screen then is the first\n"
+         "                  frame, shown from T; the outputs are timed from there\n"
+         "  --to T          end at T: the last frame ends there, or where the run\n"
+         "                  ends; --final is the picture on screen at T\n"
+         "  T is the time since the program started, on the run's own clock (the\n"
+         "  opening pause included): seconds (12, 3.25) or minutes and seconds\n"
+         "  (1:02.5). --from must come before --to and before the run's end.\n"
+         "\n"
          "Other options:\n"
          "  --realtime      run on the wall clock\n"
          "  --force         replace output files that exist, write to character devices\n"
@@ -299,10 +316,10 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 every output written; 1 out of memory, or a WebP or video\n"
          "encoder would need more memory than is free (checked before the run); 2 bad\n"
-         "command line, two outputs into one file or into standard output; 3 an output\n"
-         "cannot be written where asked (checked before the run); 4 writing an output\n"
-         "failed; 130 or 143 the run was interrupted; otherwise the program's own\n"
-         "failure status.\n"
+         "command line, two outputs into one file or into standard output, a cut that\n"
+         "holds no picture; 3 an output cannot be written where asked (checked before\n"
+         "the run); 4 writing an output failed; 130 or 143 the run was interrupted;\n"
+         "otherwise the program's own failure status.\n"
          "Nothing is left behind unless it is complete.\n";
 }
 

@@ -12,41 +12,29 @@
 namespace vgacap {
 namespace {
 
-// Where giflib's output goes, and why it stopped if it did.
+// Where giflib's output goes: memory, as the file is encoded more than one
+// way and the shortest written.
 struct Sink {
-  std::FILE* out;
-  int error = 0;  // errno of the first failed write
+  std::vector<uint8_t> bytes;
+  int last_byte = -1;  // after an image descriptor: its LZW code size
 };
 
 int WriteBytes(GifFileType* gif, const GifByteType* bytes, int count) {
   auto* sink = static_cast<Sink*>(gif->UserData);
-  const size_t written = std::fwrite(bytes, 1, size_t(count), sink->out);
-  if (written != size_t(count) && sink->error == 0) sink->error = errno ? errno : EIO;
-  return int(written);
+  sink->bytes.insert(sink->bytes.end(), bytes, bytes + count);
+  if (count > 0) sink->last_byte = bytes[count - 1];
+  return count;
 }
 
 bool SamePalette(const platform::Palette& a, const platform::Palette& b, int colors) {
   return std::equal(a.begin(), a.begin() + colors, b.begin());
 }
 
-// Index changes along a row segment: a rough measure of what LZW must spell
-// out, good enough to choose between two encodings of one rectangle.
-template <typename SymbolAt>
-int64_t Runs(int length, SymbolAt symbol_at) {
-  int64_t runs = 1;
-  int previous = symbol_at(0);
-  for (int i = 1; i < length; ++i) {
-    const int s = symbol_at(i);
-    runs += s != previous;
-    previous = s;
-  }
-  return runs;
-}
-
 }  // namespace
 
 // How the display indices of frames that use the first palette map to the
-// global table: the used ones packed from 0, then one slot for "unchanged".
+// global table: the used ones packed from 0, then one slot for "unchanged"
+// unless every frame can take a colour it does not show for it.
 struct ColorTable {
   std::array<uint8_t, 256> map{};
   int size = 0;          // a power of two, 2 to 256
@@ -54,23 +42,48 @@ struct ColorTable {
   std::vector<GifColorType> entries;
 };
 
-ColorTable PackedTable(const std::array<bool, 256>& used, const platform::Palette& palette, int colors) {
+// `uses`: for each display index, how much the frames use it. The colours
+// used most come first, so that most frames need only the low indices and
+// code them with fewer bits (see PutCodes).
+ColorTable PackedTable(const std::array<bool, 256>& used, const std::array<int, 256>& uses,
+                       const platform::Palette& palette, int colors, bool spare_slot) {
   ColorTable t;
-  int n = 0;
-  for (int i = 0; i < colors; ++i)
-    if (used[size_t(i)]) t.map[size_t(i)] = uint8_t(n++);
+  // Indices of one colour share an entry: the picture is the same.
+  std::array<int, 256> same_as{};
+  std::array<int, 256> total{};
+  std::vector<int> distinct;
+  for (int i = 0; i < colors; ++i) {
+    if (!used[size_t(i)]) continue;
+    const auto shares = [&](int other) {
+      return used[size_t(other)] && same_as[size_t(other)] == other && palette[size_t(other)] == palette[size_t(i)];
+    };
+    int same = 0;
+    while (same < i && !shares(same)) ++same;
+    same_as[size_t(i)] = same < i ? same : i;
+    if (same == i) distinct.push_back(i);
+    total[size_t(same_as[size_t(i)])] += uses[size_t(i)];
+  }
+  int n = int(distinct.size());
   if (n >= colors) {
-    // Every index used: keep them as they are.
+    // Every index used, each its own colour: keep them as they are.
     for (int i = 0; i < colors; ++i) t.map[size_t(i)] = uint8_t(i);
-    n = colors;
   } else {
-    t.transparent = n;
+    std::stable_sort(distinct.begin(), distinct.end(),
+                     [&](int a, int b) { return total[size_t(a)] > total[size_t(b)]; });
+    // The slot for "unchanged" first, so that it is a low index too.
+    const int first = spare_slot ? 1 : 0;
+    if (spare_slot) t.transparent = 0;
+    std::array<uint8_t, 256> slot{};
+    for (size_t k = 0; k < distinct.size(); ++k) slot[size_t(distinct[k])] = uint8_t(first + int(k));
+    for (int i = 0; i < colors; ++i)
+      if (used[size_t(i)]) t.map[size_t(i)] = slot[size_t(same_as[size_t(i)])];
+    n += first;
   }
   t.size = 2;
-  while (t.size < n + (t.transparent >= 0 ? 1 : 0)) t.size *= 2;
+  while (t.size < n) t.size *= 2;
   t.entries.assign(size_t(t.size), GifColorType{0, 0, 0});
   for (int i = 0; i < colors; ++i) {
-    if (used[size_t(i)] || n == colors) {
+    if (used[size_t(i)]) {
       const platform::Rgb8 c = palette[size_t(i)];
       t.entries[t.map[size_t(i)]] = {c.r, c.g, c.b};
     }
@@ -124,7 +137,7 @@ bool GifWriter::AddFrame(const ShownPicture& shown, std::string& why) {
           std::to_string(next.width) + "x" + std::to_string(next.height) + "; a GIF has one size";
     return false;
   }
-  const int64_t end_cs = delay_.EndCs(shown.first_refresh, shown.end_refresh);
+  const int64_t end_cs = delay_.EndCs(shown.start_ns, shown.end_ns);
   if (timing_ == GifTiming::kExact) {
     Keep(next, shown.picture.colors, end_cs - given_cs_);
     return true;
@@ -284,7 +297,7 @@ std::array<bool, 256> GifWriter::MarkChanged(const platform::OwnedPicture& next,
 }
 
 int GifWriter::ChooseTransparent(const platform::OwnedPicture& next, const Rect& rect, int colors,
-                                 const std::array<bool, 256>& used) const {
+                                 const std::array<bool, 256>& used) {
   // The first index no changed pixel takes can stand for "unchanged".
   int transparent = -1;
   for (int i = 0; i < colors; ++i)
@@ -293,20 +306,28 @@ int GifWriter::ChooseTransparent(const platform::OwnedPicture& next, const Rect&
       break;
     }
   if (transparent < 0) return -1;
-  // Worth it only when it makes longer runs. Rows are weighed by how often
-  // the GIF repeats them: about the same for every row, so the display rows
-  // decide.
+  // Worth it only when the frame codes shorter: both ways are measured as
+  // the GIF spells them, rows repeated for the aspect, in display indices
+  // (the packed table only renames them, and its code size is not known
+  // yet, so the display's stands in for it).
   const int rw = rect.x1 - rect.x0 + 1;
-  const int rh = rect.y1 - rect.y0 + 1;
-  int64_t opaque_runs = 0;
-  int64_t transparent_runs = 0;
-  for (int y = 0; y < rh; ++y) {
-    const uint8_t* s = next.pixels.data() + size_t(rect.y0 + y) * size_t(width_) + size_t(rect.x0);
-    const uint8_t* c = changed_.data() + size_t(y) * size_t(rw);
-    opaque_runs += Runs(rw, [&](int x) { return int(s[x]); });
-    transparent_runs += Runs(rw, [&](int x) { return c[x] ? int(s[x]) : transparent; });
+  opaque_.clear();
+  see_through_.clear();
+  for (const int row : row_sources_) {
+    if (row < rect.y0 || row > rect.y1) continue;
+    const uint8_t* s = next.pixels.data() + size_t(row) * size_t(width_);
+    const uint8_t* c = changed_.data() + size_t(row - rect.y0) * size_t(rw);
+    for (const int column : column_sources_) {
+      if (column < rect.x0 || column > rect.x1) continue;
+      opaque_.push_back(s[column]);
+      see_through_.push_back(c[column - rect.x0] ? s[column] : uint8_t(transparent));
+    }
   }
-  return transparent_runs >= opaque_runs ? -1 : transparent;
+  int code_size = 2;
+  while ((1 << code_size) < colors) ++code_size;
+  const int64_t opaque_bits = lzw_.Encode(opaque_, code_size, LzwWhenFull::kClear, nullptr);
+  const int64_t see_through_bits = lzw_.Encode(see_through_, code_size, LzwWhenFull::kClear, nullptr);
+  return see_through_bits < opaque_bits ? transparent : -1;
 }
 
 void GifWriter::CopyRect(const platform::OwnedPicture& next, Frame& f) const {
@@ -332,22 +353,66 @@ bool GifWriter::Finish(std::string& why) {
     why = "the program showed no picture";
     return false;
   }
+  // The colours in use, over the frames that use the first palette (a
+  // frame's "unchanged" index is no use of that colour), with how many
+  // frames and how many pixels use each, to order the table by either.
+  std::array<bool, 256> used{};
+  std::array<int, 256> frames_using{};
+  std::array<int, 256> pixels_using{};
+  for (const Frame& f : frames_) {
+    if (f.own_palette) continue;
+    std::array<int, 256> in_frame{};
+    for (uint8_t p : f.pixels)
+      if (int(p) != f.transparent) ++in_frame[p];
+    for (size_t i = 0; i < 256; ++i) {
+      used[i] = used[i] || in_frame[i] > 0;
+      frames_using[i] += in_frame[i] > 0;
+      pixels_using[i] += in_frame[i];
+    }
+  }
+  // Each order with the table's own slot for "unchanged", then without it
+  // when the frames can do without; the shortest is written.
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> other;
+  const auto keep_shorter = [&](const ColorTable& table) {
+    if (!EncodeInto(table, other, why)) return false;
+    if (bytes.empty() || other.size() < bytes.size()) bytes.swap(other);
+    return true;
+  };
+  const bool same_order = PackedTable(used, pixels_using, first_palette_, first_colors_, true).map ==
+                          PackedTable(used, frames_using, first_palette_, first_colors_, true).map;
+  std::vector<const std::array<int, 256>*> orders = {&pixels_using};
+  if (!same_order) orders.push_back(&frames_using);
+  for (const auto* uses : orders)
+    if (!keep_shorter(PackedTable(used, *uses, first_palette_, first_colors_, true))) return false;
+  for (const auto* uses : orders) {
+    ColorTable tight = PackedTable(used, *uses, first_palette_, first_colors_, false);
+    if (BorrowUnchangedColors(tight, used) && !keep_shorter(tight)) return false;
+  }
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+    why = std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  return true;
+}
+
+bool GifWriter::EncodeInto(const ColorTable& table, std::vector<uint8_t>& bytes, std::string& why) {
   int error = 0;
-  Sink sink{out_};
+  Sink sink;
   GifFileType* gif = EGifOpen(&sink, WriteBytes, &error);
   if (!gif) {
     why = "GIF start failed: " + GifErrorText(error);
     return false;
   }
-  bool ok = Encode(gif, why);
+  bool ok = Encode(gif, table, why);
   const int closed = EGifCloseFile(gif, &error);  // writes the trailer
   if (ok && closed != GIF_OK) {
     why = "GIF end failed: " + GifErrorText(error);
     ok = false;
   }
-  // A failed write says more than giflib's own text.
-  if (sink.error) why = std::strerror(sink.error);
-  return ok && !sink.error;
+  bytes = std::move(sink.bytes);
+  return ok;
 }
 
 namespace {
@@ -390,17 +455,83 @@ bool PutFrameControl(GifFileType* gif, int delay_cs, int transparent, std::strin
 
 }  // namespace
 
-bool GifWriter::Encode(GifFileType* gif, std::string& why) {
-  // The colours in use, over the frames that use the first palette. A
-  // frame's "unchanged" index is no use of that colour.
-  std::array<bool, 256> used{};
-  for (const Frame& f : frames_) {
-    if (f.own_palette) continue;
+// "Unchanged" needs an index of the table that the frame's own pixels do
+// not take. A table with padding after its colours has one to spare; one
+// of exactly a power of two colours would have to double for it, and every
+// code would cost a bit more. A frame can as well take for it a colour of
+// the table that none of its own pixels has, or, when it shows every
+// colour, the index just past the table (a transparent index is never
+// looked up, so it need not be in the table). With `table` packed without
+// a spare slot: does so for every frame of the first palette that has
+// unchanged pixels and returns true; returns false, changing nothing, when
+// the table has padding or is full.
+bool GifWriter::BorrowUnchangedColors(ColorTable& table, const std::array<bool, 256>& used) {
+  std::array<bool, 256> in_table{};
+  for (int i = 0; i < first_colors_; ++i)
+    if (used[size_t(i)]) in_table[table.map[size_t(i)]] = true;
+  int entries = 0;
+  for (bool b : in_table) entries += b;
+  if (entries < table.size || entries >= 256) return false;  // the spare slot costs nothing, or has no room
+  std::array<int, 256> index_of{};
+  for (int i = first_colors_; i-- > 0;)
+    if (used[size_t(i)]) index_of[table.map[size_t(i)]] = i;
+  // A display index no frame shows stands for the index just past the
+  // table, for the frames that show every colour of it.
+  int past = -1;
+  for (int i = 0; i < 256 && past < 0; ++i)
+    if (!used[size_t(i)]) past = i;
+  if (past < 0) return false;
+  table.map[size_t(past)] = uint8_t(entries);
+  for (Frame& f : frames_) {
+    if (f.own_palette || f.transparent < 0) continue;
+    std::array<bool, 256> own{};
     for (uint8_t p : f.pixels)
-      if (int(p) != f.transparent) used[p] = true;
+      if (int(p) != f.transparent) own[table.map[p]] = true;
+    // The lowest entry the frame does not show, as a display index.
+    int stand_in = past;
+    for (int k = 0; k < entries && stand_in == past; ++k)
+      if (!own[size_t(k)]) stand_in = index_of[size_t(k)];
+    for (uint8_t& p : f.pixels)
+      if (int(p) == f.transparent) p = uint8_t(stand_in);
+    f.transparent = stand_in;
   }
-  const ColorTable table = PackedTable(used, first_palette_, first_colors_);
+  return true;
+}
 
+// The frame's pixels as LZW codes of our own, the shorter of clearing and
+// keeping the full dictionary, in place of giflib's (which always clears):
+// giflib has written the image descriptor and the code size after it, and
+// takes the data blocks as they are.
+bool GifWriter::PutCodes(GifFileType* gif, const std::vector<uint8_t>& pixels) const {
+  // giflib wrote the table's code size; a frame whose pixels all fall in
+  // the lower part of the table codes them narrower, and one that uses the
+  // index past the table for "unchanged" needs a bit more.
+  Sink* sink = static_cast<Sink*>(gif->UserData);
+  int code_size = sink->last_byte;
+  if (code_size < 2 || code_size > 8 || sink->bytes.empty()) return false;
+  const int highest = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+  int needed = 2;
+  while ((1 << needed) <= highest) ++needed;
+  if (needed != code_size) {
+    code_size = needed;
+    sink->bytes.back() = uint8_t(code_size);
+  }
+  const int64_t clearing = lzw_.Encode(pixels, code_size, LzwWhenFull::kClear, &codes_);
+  // A frame too short to fill the dictionary codes the same either way.
+  if (clearing > 4096 * 2) {
+    const int64_t keeping = lzw_.Encode(pixels, code_size, LzwWhenFull::kKeep, &kept_codes_);
+    if (keeping < clearing) codes_.swap(kept_codes_);
+  }
+  blocks_.clear();
+  AppendSubBlocks(codes_, blocks_);
+  for (size_t at = 0; at < blocks_.size(); at += size_t(blocks_[at]) + 1) {
+    const int put = at == 0 ? EGifPutCode(gif, code_size, &blocks_[at]) : EGifPutCodeNext(gif, &blocks_[at]);
+    if (put != GIF_OK) return false;
+  }
+  return EGifPutCodeNext(gif, nullptr) == GIF_OK;
+}
+
+bool GifWriter::Encode(GifFileType* gif, const ColorTable& table, std::string& why) {
   const std::vector<int> first_gif_row = FirstOutputOf(row_sources_, height_);
   const std::vector<int> first_gif_column = FirstOutputOf(column_sources_, width_);
 
@@ -463,7 +594,7 @@ bool GifWriter::PutFrame(GifFileType* gif, const Frame& f, const ColorTable& tab
   const int put = EGifPutImageDesc(gif, left_ + gx0, top_ + gy0, gw, gy1 - gy0, false, local);
   if (local) GifFreeMapObject(local);
   if (put != GIF_OK) return Failed(gif, "frame header", why);
-  const int line = EGifPutLine(gif, out.data(), int(out.size()));
+  const int line = PutCodes(gif, out) ? GIF_OK : GIF_ERROR;
   // giflib keeps its own copy of a frame's colour table and, in the
   // version Debian ships, never frees it; the frame is complete, so free
   // it here (and clear it, so a giflib that does free it finds nothing).

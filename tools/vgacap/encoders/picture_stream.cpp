@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/refresh.h"
+
 namespace vgacap {
 
 bool PictureStream::SameAsPending(const platform::Picture& picture) const {
@@ -31,7 +33,9 @@ void PictureStream::Flush(int64_t end_refresh) {
   if (!holding_) return;
   holding_ = false;
   ++pictures_;
-  sink_(ShownPicture{pending_, pending_first_, std::max(end_refresh, pending_first_ + 1)});
+  const int64_t end = std::max(end_refresh, pending_first_ + 1);
+  sink_(ShownPicture{pending_, platform::RetraceStartNs(pending_first_),
+                     platform::RetraceStartNs(end)});
 }
 
 }  // namespace vgacap

@@ -245,7 +245,7 @@ bool VideoWriter::PrepareFrame(int width, int height, std::string& why) {
 
 bool VideoWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   if (!scaled_) {
-    first_refresh_ = shown.first_refresh;
+    first_ns_ = shown.start_ns;
     if (!Start(shown.picture, why)) return false;
   }
   scaled_->Draw(shown.picture);
@@ -264,8 +264,8 @@ bool VideoWriter::AddFrame(const ShownPicture& shown, std::string& why) {
       std::memcpy(frame_->data[0] + size_t(y) * size_t(frame_->linesize[0]), source + size_t(y) * size_t(source_stride),
                   size_t(source_stride));
   }
-  frame_->pts = (shown.first_refresh - first_refresh_) * kVideoTicksPerRetrace;
-  durations_[frame_->pts] = (shown.end_refresh - shown.first_refresh) * kVideoTicksPerRetrace;
+  frame_->pts = VideoTicks(shown.start_ns - first_ns_);
+  durations_[frame_->pts] = VideoTicks(shown.end_ns - first_ns_) - frame_->pts;
   ++frames_;
   const LibraryLog::Quiet quiet(log_);
   return Encode(frame_, why);

@@ -44,8 +44,8 @@ WebpWriter::~WebpWriter() {
   if (encoder_) WebPAnimEncoderDelete(encoder_);
 }
 
-int64_t WebpWriter::TimestampMs(int64_t refresh) const {
-  const int64_t ns = platform::RetraceStartNs(refresh) - platform::RetraceStartNs(first_refresh_);
+int64_t WebpWriter::TimestampMs(int64_t time_ns) const {
+  const int64_t ns = time_ns - first_ns_;
   return (ns + 500'000) / 1'000'000;
 }
 
@@ -66,7 +66,7 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
     // The size was checked before the run, so only memory can be short.
     encoder_ = WebPAnimEncoderNew(scaled_->geometry().width, scaled_->geometry().height, &options);
     if (!encoder_) throw std::bad_alloc();
-    first_refresh_ = shown.first_refresh;
+    first_ns_ = shown.start_ns;
   }
   scaled_->Draw(picture);
 
@@ -90,12 +90,12 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   frame.height = scaled_->geometry().height;
   frame.argb = const_cast<uint32_t*>(scaled_->pixels().data());
   frame.argb_stride = frame.width;
-  if (!WebPAnimEncoderAdd(encoder_, &frame, int(TimestampMs(shown.first_refresh)), &config)) {
+  if (!WebPAnimEncoderAdd(encoder_, &frame, int(TimestampMs(shown.start_ns)), &config)) {
     why = std::string("WebP frame failed: ") + EncoderError(encoder_);
     if (RanOutOfMemory(frame, why)) throw std::bad_alloc();
     return false;
   }
-  end_refresh_ = shown.end_refresh;
+  end_ns_ = shown.end_ns;
   ++frames_;
   return true;
 }
@@ -108,7 +108,7 @@ bool WebpWriter::Finish(std::string& why) {
   // The end of the last picture, which sets its duration.
   WebPPicture none;
   WebPPictureInit(&none);
-  if (!WebPAnimEncoderAdd(encoder_, nullptr, int(TimestampMs(end_refresh_)), nullptr)) {
+  if (!WebPAnimEncoderAdd(encoder_, nullptr, int(TimestampMs(end_ns_)), nullptr)) {
     why = std::string("WebP end failed: ") + EncoderError(encoder_);
     if (RanOutOfMemory(none, why)) throw std::bad_alloc();
     return false;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/cut_time.h"
 #include "displays/recorder/recorder.h"
 #include "png/indexed_png.h"
 #include "png/rgb_png.h"
@@ -27,6 +28,7 @@
 #include "machine/program.h"
 #include "outputs/output_file.h"
 #include "outputs/quoted_name.h"
+#include "session/picture_cut.h"
 #include "session/progress.h"
 #include "session/trace_file.h"
 
@@ -51,7 +53,11 @@ struct NamedOutput {
 class Session {
  public:
   Session(const Options& options, std::FILE* out, std::FILE* err)
-      : options_(options), out_(out), err_(err), progress_(err, options.program) {}
+      : options_(options),
+        out_(out),
+        err_(err),
+        progress_(err, options.program),
+        cut_{options.from_ns, options.to_ns} {}
 
   int Run();
 
@@ -69,6 +75,8 @@ class Session {
   void OnPresent(const platform::Picture& picture, int64_t refresh);
   void OnClose(const platform::Picture& last, int64_t refresh);
   void OnShown(const ShownPicture& shown);
+  void AddToOutputs(const ShownPicture& shown);
+  int CheckCut();
   void Fail(const std::string& why);
   int Finish();
   bool WriteFinalPicture(std::FILE* out, std::string& why) const;
@@ -77,6 +85,7 @@ class Session {
   std::FILE* out_;
   std::FILE* err_;
   Progress progress_;
+  PictureCut cut_;
 
   std::optional<OutputFile> gif_file_;
   std::unique_ptr<GifWriter> gif_;
@@ -92,6 +101,9 @@ class Session {
   PictureStream stream_{[this](const ShownPicture& shown) { OnShown(shown); }};
   std::optional<platform::OwnedPicture> final_picture_;
   std::optional<int64_t> first_refresh_;
+  std::optional<int64_t> pictures_start_ns_;  // of the run's first picture
+  std::optional<int64_t> pictures_end_ns_;    // of its last, so far
+  int64_t pictures_in_cut_ = 0;
   std::string failure_;  // the first write failure during the run
   bool standard_output_taken_ = false;
   bool out_of_memory_ = false;  // found where no exception may leave
@@ -250,6 +262,17 @@ void Session::Fail(const std::string& why) {
 }
 
 void Session::OnShown(const ShownPicture& shown) {
+  if (!pictures_start_ns_) pictures_start_ns_ = shown.start_ns;
+  pictures_end_ns_ = shown.end_ns;
+  // With --to the final picture is the one on screen at `to`.
+  if (final_file_ && cut_.to_ns && shown.start_ns <= *cut_.to_ns) final_picture_ = shown.picture;
+  const std::optional<ShownPicture> part = cut_.Clip(shown);
+  if (!part) return;
+  ++pictures_in_cut_;
+  AddToOutputs(*part);
+}
+
+void Session::AddToOutputs(const ShownPicture& shown) {
   if (!failure_.empty()) return;
   std::string why;
   if (gif_ && !gif_->AddFrame(shown, why)) {
@@ -282,7 +305,7 @@ void Session::OnPresent(const platform::Picture& picture, int64_t refresh) {
 void Session::OnClose(const platform::Picture& last, int64_t refresh) {
   try {
     stream_.Close(refresh);
-    if (final_file_) final_picture_ = platform::OwnedPicture::From(last);
+    if (final_file_ && !cut_.to_ns) final_picture_ = platform::OwnedPicture::From(last);
   } catch (const std::bad_alloc&) {
     out_of_memory_ = true;
     Fail("out of memory");
@@ -350,7 +373,36 @@ int Session::RunAndWrite() {
     Say(err_, options_.program + " ended with exit status " + std::to_string(status) + "; nothing written");
     return status;
   }
+  if (const int status = CheckCut()) return status;
   return Finish();
+}
+
+// Whether the cut met the run's pictures, which can be known only now. A
+// run that showed none is left to Finish, which says so as without a cut.
+int Session::CheckCut() {
+  if (!cut_.active() || !pictures_end_ns_) return 0;
+  // The run's times to the millisecond, rounded down: a --from at or past
+  // the end shown is past the end.
+  const auto shown = [](int64_t ns) { return SecondsText(ns / 1'000'000 * 1'000'000); };
+  const std::string pictures =
+      "the run's pictures are shown from " + shown(*pictures_start_ns_) + " to " + shown(*pictures_end_ns_);
+  if (cut_.from_ns && *cut_.from_ns >= *pictures_end_ns_) {
+    Say(err_,
+        "--from " + SecondsText(*cut_.from_ns) + " is past the end of the run: " + pictures + "; nothing written");
+    return kExitUsage;
+  }
+  if ((gif_ || webp_ || video_ || frames_) && pictures_in_cut_ == 0) {
+    const std::string from = cut_.from_ns ? "between --from " + SecondsText(*cut_.from_ns) + " and" : "before";
+    Say(err_, "no picture is shown " + from + " --to " + SecondsText(*cut_.to_ns) + ": " + pictures +
+                  "; nothing written");
+    return kExitUsage;
+  }
+  if (final_file_ && cut_.to_ns && !final_picture_) {
+    Say(err_, "--final: no picture was on screen by --to " + SecondsText(*cut_.to_ns) + ": " + pictures +
+                  "; nothing written");
+    return kExitUsage;
+  }
+  return 0;
 }
 
 // The display's own indexed picture, or, when a size or scale was asked

@@ -2,7 +2,8 @@
 //
 //   vgacap PROGRAM [--gif FILE] [--webp FILE] [--video FILE] [--png-dir DIR]
 //                  [--final FILE] [--trace FILE] [--size WxH | --scale N]
-//                  [--aspect 4:3|raw] [--gif-timing browser|exact] [--realtime] [--force]
+//                  [--aspect 4:3|raw] [--gif-timing browser|exact] [--from T] [--to T]
+//                  [--realtime] [--force]
 //   vgacap --help | --version
 //
 // Options may stand before or after PROGRAM, and take their value either as
@@ -11,6 +12,7 @@
 // business.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ struct Options {
   Aspect aspect = Aspect::kFourThree;
   SizeRequest size;
   GifTiming gif_timing = GifTiming::kBrowser;
+  // The cut of the picture outputs, in ns of the machine's time since the
+  // program started (see cli/cut_time.h); from before to when both given.
+  std::optional<int64_t> from_ns;
+  std::optional<int64_t> to_ns;
   bool realtime = false;
   bool force = false;
 };

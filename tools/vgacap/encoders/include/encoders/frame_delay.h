@@ -1,4 +1,4 @@
-// GIF frame times from retrace counts.
+// GIF frame times from the times the pictures were shown.
 //
 // A GIF delay is a whole number of hundredths of a second; a picture held for
 // one 70.086 Hz refresh lasts 1.427 of them. Rounding each delay on its own
@@ -10,16 +10,14 @@
 
 #include <cstdint>
 
-#include "machine/refresh.h"
-
 namespace vgacap {
 
 class FrameDelay {
  public:
-  // Adds a picture shown from retrace `first` up to retrace `end`; returns
-  // the running total of the pictures so far, rounded to hundredths.
-  int64_t EndCs(int64_t first, int64_t end) {
-    shown_ns_ += platform::RetraceStartNs(end) - platform::RetraceStartNs(first);
+  // Adds a picture shown from `start_ns` up to `end_ns`; returns the running
+  // total of the pictures so far, rounded to hundredths.
+  int64_t EndCs(int64_t start_ns, int64_t end_ns) {
+    shown_ns_ += end_ns - start_ns;
     return (shown_ns_ + 5'000'000) / 10'000'000;
   }
 

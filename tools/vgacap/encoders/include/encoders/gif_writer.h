@@ -17,15 +17,23 @@
 // honour short delays. To keep the file small a frame stores only the
 // rectangle that differs from the picture before it, drawn over it (disposal
 // "leave in place"). Inside the rectangle the unchanged pixels are made
-// transparent when that gives longer runs of one index, which LZW packs
-// better; a wireframe that moves a little is often smaller without.
+// transparent when the frame then codes shorter, both ways measured with
+// the LZW coder (lzw_encoder.h); a wireframe that moves a little is often
+// smaller without.
 //
-// The colour table holds only the colours the run used: LZW codes start one
-// bit wider than the table's index size, so a 256-entry table for a run that
-// uses 60 colours costs every small frame a bit per code. Which colours are
-// used is known only at the end, so the frames are kept (only their
-// rectangles, in display rows) and encoded by Finish(). Pictures whose
-// palette differs from the first picture's carry their own full table.
+// The colour table holds only the colours the run used (indices of one
+// colour share an entry), the most used first: LZW codes start one bit wider
+// than the index size a frame needs, so a frame that shows only the first
+// colours codes narrower. Which colours are used is known only at the end,
+// so the frames are kept (only their rectangles, in display rows) and
+// encoded by Finish(), which encodes the file more than one way and writes
+// the shortest: the table with a slot of its own for "unchanged", or, when
+// the colours fill the table exactly, without one, each frame using for
+// "unchanged" a colour it does not show (or the index just past the table).
+// Pictures whose palette differs from the first picture's carry their own
+// full table. Each frame's LZW codes are vgacap's own (giflib writes the
+// rest of the file), which, once the dictionary is full, either start a
+// fresh one or keep the full one, whichever is shorter.
 //
 // The animation loops.
 #pragma once
@@ -39,6 +47,7 @@
 
 #include "encoders/encoder_settings.h"
 #include "encoders/frame_delay.h"
+#include "encoders/lzw_encoder.h"
 #include "encoders/picture_stream.h"
 
 struct GifFileType;
@@ -99,13 +108,16 @@ class GifWriter {
   void KeepFrame(const platform::OwnedPicture& next, int colors, const Rect& rect, bool same_colors, int delay_cs);
   std::array<bool, 256> MarkChanged(const platform::OwnedPicture& next, const Rect& rect, bool same_colors);
   int ChooseTransparent(const platform::OwnedPicture& next, const Rect& rect, int colors,
-                        const std::array<bool, 256>& used) const;
+                        const std::array<bool, 256>& used);
   void CopyRect(const platform::OwnedPicture& next, Frame& f) const;
   // Encoding, once the colours in use are known: the screen and global
   // table, then each frame with its rows repeated for the aspect.
-  bool Encode(GifFileType* gif, std::string& why);
+  bool EncodeInto(const ColorTable& table, std::vector<uint8_t>& bytes, std::string& why);
+  bool Encode(GifFileType* gif, const ColorTable& table, std::string& why);
   bool PutFrame(GifFileType* gif, const Frame& f, const ColorTable& table, const std::vector<int>& first_gif_column,
                 const std::vector<int>& first_gif_row, std::vector<uint8_t>& out, std::string& why) const;
+  bool PutCodes(GifFileType* gif, const std::vector<uint8_t>& pixels) const;
+  bool BorrowUnchangedColors(ColorTable& table, const std::array<bool, 256>& used);
 
   std::FILE* out_;
   Aspect aspect_;
@@ -119,6 +131,9 @@ class GifWriter {
   platform::OwnedPicture canvas_;     // what the GIF shows after the frames so far
   int canvas_colors_ = 0;
   std::vector<uint8_t> changed_;      // per pixel of the rectangle: differs from the canvas
+  mutable LzwEncoder lzw_;  // its dictionary and buffers are kept between frames
+  mutable std::vector<uint8_t> codes_, kept_codes_, blocks_;
+  std::vector<uint8_t> opaque_, see_through_;  // a frame's GIF pixels either way, to measure
   std::vector<Frame> frames_;
   FrameDelay delay_;
   int64_t given_cs_ = 0;        // where the next frame starts on the rounded time line

@@ -5,11 +5,14 @@
 // stream keeps the newest picture back until a different one arrives (or the
 // display closes) and only then hands it on with the retraces it covered:
 // from the retrace that first showed it up to, not including, the first that
-// did not.
+// did not. Its times are the machine clock's, from the program's start, so
+// that a cut of the run (session/picture_cut.h) can clip them between
+// retraces; the encoders time their frames from the first one they get.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "machine/display.h"
 
@@ -17,8 +20,8 @@ namespace vgacap {
 
 struct ShownPicture {
   const platform::OwnedPicture& picture;
-  int64_t first_refresh;  // retrace that first showed it
-  int64_t end_refresh;    // first retrace that no longer showed it
+  int64_t start_ns;  // shown from (the start of the retrace that first showed it)
+  int64_t end_ns;    // up to (the start of the first retrace that no longer did)
 };
 
 class PictureStream {

@@ -8,7 +8,9 @@
 // Timing. Retrace k starts at k * 14,368,000,000 / 1007 ns, so a time base
 // of 1/1,007,000 s holds every retrace as the whole number 14,368 * k; each
 // frame's timestamp is the retrace its picture first appeared at, counted
-// from the first picture, and its duration the retraces it stayed. The
+// from the first picture, and its duration the retraces it stayed. (A cut
+// of the run may start or end a picture between retraces: its times are
+// then rounded to the tick, about a microsecond.) The
 // frame rate is variable: a picture held for several refreshes is one frame
 // of that length, not copies of itself. Both demos change the picture at
 // nearly every retrace, so the stream plays as a steady 70.086 frames a
@@ -50,6 +52,10 @@ namespace vgacap {
 inline constexpr int64_t kVideoTicksPerRetrace = 14'368;
 inline constexpr int kVideoTicksPerSecond = 1'007'000;
 
+// A time in ns in ticks, to the nearest: a retrace's start, rounded down to
+// the ns, comes back as its exact multiple of kVideoTicksPerRetrace.
+constexpr int64_t VideoTicks(int64_t ns) { return (ns * 1007 + 500'000) / 1'000'000; }
+
 // Whether this system's libavcodec has the encoder `format` needs.
 bool VideoEncoderAvailable(VideoFormat format);
 
@@ -87,7 +93,7 @@ class VideoWriter {
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* convert_ = nullptr;
-  int64_t first_refresh_ = 0;
+  int64_t first_ns_ = 0;  // the first picture's start
   int frames_ = 0;
   std::map<int64_t, int64_t> durations_;  // by timestamp, until the packet comes out
   int write_error_ = 0;                   // errno of the first failed write

@@ -42,15 +42,15 @@ class WebpWriter {
   bool Finish(std::string& why);
 
  private:
-  int64_t TimestampMs(int64_t refresh) const;
+  int64_t TimestampMs(int64_t time_ns) const;  // from the first picture
 
   std::FILE* out_;
   Aspect aspect_;
   SizeRequest size_;
   std::optional<ScaledPicture> scaled_;
   WebPAnimEncoder* encoder_ = nullptr;
-  int64_t first_refresh_ = 0;
-  int64_t end_refresh_ = 0;
+  int64_t first_ns_ = 0;
+  int64_t end_ns_ = 0;
   int frames_ = 0;
 };
 
