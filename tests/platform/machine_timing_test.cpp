@@ -24,12 +24,6 @@ TEST(RetraceSchedule, SeventyHertzFromTheDotClock) {
   EXPECT_EQ(RetraceStartNs(0), 0);
   EXPECT_EQ(RetraceStartNs(1007), 14'368'000'000);  // 1007 refreshes are 14.368 s exactly
   EXPECT_EQ(RetraceStartNs(70086), 999'995'678'252);  // rounded down
-  // Bit 3 of input status 1: set for the two lines of each retrace.
-  const int64_t k = RetraceStartNs(500);
-  EXPECT_FALSE(platform::InRetrace(k - 1));
-  EXPECT_TRUE(platform::InRetrace(k));
-  EXPECT_TRUE(platform::InRetrace(k + platform::kRetraceLengthNs - 1));
-  EXPECT_FALSE(platform::InRetrace(k + platform::kRetraceLengthNs));
 }
 
 class GraphicsMachine : public ::testing::Test {

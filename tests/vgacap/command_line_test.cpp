@@ -35,6 +35,11 @@ TEST(CommandLine, ReadsEveryOptionInEitherFormAndOrder) {
   EXPECT_EQ(sized.options.size.height, 48);
   EXPECT_EQ(sized.options.gif_timing, vgacap::GifTiming::kExact);
   EXPECT_EQ(ParseOptions({"bobtrail", "--gif", "b.gif", "--scale=25"}).options.size.scale, 25);
+  // The largest size there is, on both sides at once.
+  const ParseResult largest = ParseOptions({"bobtrail", "--gif", "b.gif", "--size", "8192x8192"});
+  ASSERT_EQ(largest.action, ParseResult::Action::kRun) << largest.error;
+  EXPECT_EQ(largest.options.size.width, 8192);
+  EXPECT_EQ(largest.options.size.height, 8192);
 
   const ParseResult plain = ParseOptions({"wavemesh", "--gif", "w.gif"});
   ASSERT_EQ(plain.action, ParseResult::Action::kRun);
@@ -102,6 +107,9 @@ TEST(CommandLine, BadCommandLinesGiveUsageOnStandardErrorAndStatusTwo) {
       {{"wavemesh", "--gif", "a.gif", "--scale", "2", "--size", "64x64"}, "not both"},
       {{"wavemesh", "--video", "a.avi"}, "must end in .mp4, .webm or .mkv"},
       {{"wavemesh", "--video", "mp4"}, "must end in .mp4"},
+      {{"wavemesh", "--video", "dir/.mp4"}, "'.mp4' is a hidden name without an extension"},
+      {{"wavemesh", "--video", "dir/"}, "names a folder"},
+      {{"wavemesh", "--video", "-"}, "not standard output"},
       {{"wavemesh", "--video", "a.mp4", "--size", "641x480"}, "even width and height"},
       {{"bobtrail", "--video", "a.webm", "--scale", "26"}, "more than 8192"},
       {{"wavemesh", "--gif", "a.gif", "--from", "-1"}, "--from cannot be negative: '-1'"},

@@ -1,8 +1,13 @@
 // The WebP and the videos, decoded by their own libraries (libwebp's
 // demuxer, libavformat and libavcodec) and compared with what the recorder
-// saw: every frame's picture against the sharp scaler's own output (exactly
-// for WebP and Matroska/FFV1, by PSNR for the lossy codecs), every frame's
-// time, the frame count and the total length.
+// saw: every frame's picture (exactly for WebP and Matroska/FFV1, by each
+// colour channel's PSNR for the lossy codecs), every frame's time, the
+// frame count and the total length. The outputs are made at whole
+// multiples of the raw grid, where the expected picture is each display
+// pixel repeated, stated here on its own rather than by the product's
+// scaler (whose sizes in between scaled_outputs_test.cpp checks). bobtrail's
+// blues have red and blue far apart, so a frame read or written with the
+// channels swapped fails; wavemesh's light green has them equal.
 #include <gtest/gtest.h>
 #include <webp/demux.h>
 
@@ -18,8 +23,6 @@ extern "C" {
 #include <vector>
 
 #include "bobtrail/program_flow.h"
-#include "encoders/output_size.h"
-#include "encoders/scaled_picture.h"
 #include "encoders/video_writer.h"
 #include "machine/refresh.h"
 #include "tests/vgacap/capture_support.h"
@@ -27,52 +30,61 @@ extern "C" {
 
 namespace {
 
-using vgacap::Aspect;
-using vgacap::GeometryFor;
-using vgacap::OutputGeometry;
 using vgacap_test::RecordedRun;
 using vgacap_test::RunTool;
 using vgacap_test::TempDir;
 
-// What an output should show: the recorded pictures through a scaler of
-// the test's own, as B, G, R, A bytes (the layout of 0xAARRGGBB in memory).
-std::vector<std::vector<uint8_t>> ExpectedFrames(const RecordedRun& run, const OutputGeometry& g) {
-  vgacap::ScaledPicture scaler(g);
+// What an output at `scale` times the raw grid should show: each display
+// pixel's palette colour repeated `scale` times each way, as B, G, R, A
+// bytes (the layout of 0xAARRGGBB in memory), A opaque.
+std::vector<std::vector<uint8_t>> ExpectedFrames(const RecordedRun& run, int scale) {
   std::vector<std::vector<uint8_t>> frames;
-  for (const auto& p : run.pictures) {
-    scaler.Draw(p.picture);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(scaler.pixels().data());
-    frames.emplace_back(bytes, bytes + scaler.pixels().size() * 4);
+  for (const auto& shown : run.pictures) {
+    const platform::OwnedPicture& p = shown.picture;
+    const int w = p.width * scale;
+    std::vector<uint8_t> bgra(size_t(w) * size_t(p.height * scale) * 4);
+    for (int y = 0; y < p.height * scale; ++y)
+      for (int x = 0; x < w; ++x) {
+        const platform::Rgb8 c = p.palette[p.pixels[size_t(y / scale) * size_t(p.width) + size_t(x / scale)]];
+        uint8_t* at = &bgra[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        at[0] = c.b;
+        at[1] = c.g;
+        at[2] = c.r;
+        at[3] = 255;
+      }
+    frames.push_back(std::move(bgra));
   }
   return frames;
 }
 
-int64_t RoundedMs(int64_t ns) { return (ns + 500'000) / 1'000'000; }
+// When picture `i` ends, in whole milliseconds from the first: a refresh
+// lasts 14,368 / 1,007 ms.
+int64_t EndMs(const RecordedRun& run, size_t i) {
+  const int64_t refreshes = run.pictures[i].end_refresh - run.pictures.front().first_refresh;
+  return std::llround(double(refreshes) * 14'368.0 / 1'007.0);
+}
 
 struct WebpCase {
   const char* program;
   platform::ProgramEntry entry;
-  std::vector<std::string> size_args;
-  vgacap::SizeRequest size;
+  int scale;
 };
 
-TEST(EncodedOutputs, WebpHoldsEveryScaledPictureExactlyWithMillisecondTimes) {
+TEST(EncodedOutputs, WebpHoldsEveryPictureExactlyWithMillisecondTimes) {
   const WebpCase cases[] = {
-      {"wavemesh", wavemesh::WavemeshProgram, {}, {}},
-      {"bobtrail", bobtrail::BobtrailProgram, {"--size", "500x300"}, {500, 300, 0}},
+      {"wavemesh", wavemesh::WavemeshProgram, 1},
+      {"bobtrail", bobtrail::BobtrailProgram, 2},
   };
   for (const WebpCase& c : cases) {
     SCOPED_TRACE(c.program);
     TempDir dir;
-    std::vector<std::string> args = {c.program, "--webp", dir / "run.webp"};
-    args.insert(args.end(), c.size_args.begin(), c.size_args.end());
-    const auto run = RunTool(args);
+    const auto run =
+        RunTool({c.program, "--webp", dir / "run.webp", "--aspect", "raw", "--scale", std::to_string(c.scale)});
     ASSERT_EQ(run.status, 0) << run.err;
     const RecordedRun recorded = vgacap_test::RecordRun(c.program, c.entry, 1);
     ASSERT_EQ(recorded.status, 0);
     const auto& first = recorded.pictures.front().picture;
-    const OutputGeometry g = GeometryFor(first.width, first.height, Aspect::kFourThree, c.size, 1);
-    const auto expected = ExpectedFrames(recorded, g);
+    const auto expected = ExpectedFrames(recorded, c.scale);
 
     const std::string bytes = vgacap_test::ReadFile(dir / "run.webp");
     WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
@@ -83,8 +95,8 @@ TEST(EncodedOutputs, WebpHoldsEveryScaledPictureExactlyWithMillisecondTimes) {
     ASSERT_NE(decoder, nullptr);
     WebPAnimInfo info;
     ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-    EXPECT_EQ(int(info.canvas_width), g.width);
-    EXPECT_EQ(int(info.canvas_height), g.height);
+    EXPECT_EQ(int(info.canvas_width), first.width * c.scale);
+    EXPECT_EQ(int(info.canvas_height), first.height * c.scale);
     EXPECT_EQ(info.loop_count, 0u);
     // The encoder merges a picture into the one before when their pixels
     // are equal (a palette change no pixel shows); neither demo has one.
@@ -96,7 +108,7 @@ TEST(EncodedOutputs, WebpHoldsEveryScaledPictureExactlyWithMillisecondTimes) {
       ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &canvas, &end_ms));
       ASSERT_LT(i, expected.size());
       ASSERT_EQ(std::memcmp(canvas, expected[i].data(), expected[i].size()), 0) << "frame " << i;
-      ASSERT_EQ(end_ms, RoundedMs(vgacap_test::ShownUpToNs(recorded, i))) << "frame " << i;
+      ASSERT_EQ(end_ms, EndMs(recorded, i)) << "frame " << i;
       ++i;
     }
     EXPECT_EQ(i, expected.size());
@@ -183,12 +195,11 @@ DecodedVideo DecodeVideo(const std::string& path) {
   return video;
 }
 
-// PSNR of the colour channels (B, G, R; the fourth byte is padding).
-double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+// PSNR of one colour channel (0 B, 1 G, 2 R; the fourth byte is padding).
+double ChannelPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t channel) {
   double squared = 0;
   size_t n = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (i % 4 == 3) continue;
+  for (size_t i = channel; i < a.size(); i += 4) {
     const double d = double(a[i]) - double(b[i]);
     squared += d * d;
     ++n;
@@ -198,6 +209,8 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 }
 
 struct VideoCase {
+  const char* program;
+  platform::ProgramEntry entry;
   const char* file;
   const char* codec;
   bool exact_times;  // MP4 keeps the 1/1,007,000 s time base; Matroska milliseconds
@@ -210,30 +223,34 @@ struct VideoCase {
 // uses, the worst frame of the run scores 27.1 dB in H.264 and 28.9 dB in
 // VP9, while a frame compared with the picture of the next retrace (the
 // fault of a frame out of place, or of lines drawn one step off) scores
-// 17.6 dB. 24 dB lies between them with room on either side.
+// 17.6 dB. 24 dB lies between them with room on either side. bobtrail's
+// blues score 31.6 dB and more in every channel of every frame, and under
+// 11 dB in red and blue once the two are swapped.
 constexpr double kMinPsnr = 24.0;
 
 TEST(EncodedOutputs, VideosHoldEveryPictureAtTheRetraceItFirstAppeared) {
   const VideoCase cases[] = {
-      {"run.mp4", "h264", true, false, 2},
-      {"run.webm", "vp9", false, false, 2},
-      {"run.mkv", "ffv1", false, true, 1},
+      {"wavemesh", wavemesh::WavemeshProgram, "run.mp4", "h264", true, false, 2},
+      {"wavemesh", wavemesh::WavemeshProgram, "run.webm", "vp9", false, false, 2},
+      {"wavemesh", wavemesh::WavemeshProgram, "run.mkv", "ffv1", false, true, 1},
+      {"bobtrail", bobtrail::BobtrailProgram, "run.mp4", "h264", true, false, 2},
+      {"bobtrail", bobtrail::BobtrailProgram, "run.webm", "vp9", false, false, 2},
+      {"bobtrail", bobtrail::BobtrailProgram, "run.mkv", "ffv1", false, true, 1},
   };
-  const RecordedRun recorded = vgacap_test::RecordRun("wavemesh", wavemesh::WavemeshProgram, 1);
-  ASSERT_EQ(recorded.status, 0);
-  const int64_t first = recorded.pictures.front().first_refresh;
-  const int64_t total = (recorded.pictures.back().end_refresh - first) * vgacap::kVideoTicksPerRetrace;
   for (const VideoCase& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(std::string(c.program) + " " + c.file);
+    const RecordedRun recorded = vgacap_test::RecordRun(c.program, c.entry, 1);
+    ASSERT_EQ(recorded.status, 0);
+    const int64_t first = recorded.pictures.front().first_refresh;
+    const int64_t total = (recorded.pictures.back().end_refresh - first) * vgacap::kVideoTicksPerRetrace;
     TempDir dir;
-    const auto run = RunTool({"wavemesh", "--video", dir / c.file});
+    const auto run = RunTool({c.program, "--video", dir / c.file, "--aspect", "raw"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const OutputGeometry g = GeometryFor(640, 350, Aspect::kFourThree, {}, c.default_scale);
-    const auto expected = ExpectedFrames(recorded, g);
+    const auto expected = ExpectedFrames(recorded, c.default_scale);
     const DecodedVideo video = DecodeVideo(dir / c.file);
     EXPECT_EQ(video.codec, c.codec);
-    EXPECT_EQ(video.width, g.width);
-    EXPECT_EQ(video.height, g.height);
+    EXPECT_EQ(video.width, recorded.pictures.front().picture.width * c.default_scale);
+    EXPECT_EQ(video.height, recorded.pictures.front().picture.height * c.default_scale);
     ASSERT_EQ(video.frames.size(), expected.size());
     const auto in_file = [&](int64_t ticks) {
       // What the container can hold: ticks themselves, or milliseconds.
@@ -246,12 +263,38 @@ TEST(EncodedOutputs, VideosHoldEveryPictureAtTheRetraceItFirstAppeared) {
         for (size_t b = 0; b < expected[i].size(); b += 4)
           ASSERT_EQ(std::memcmp(&video.frames[i][b], &expected[i][b], 3), 0) << "frame " << i << ", pixel " << b / 4;
       } else {
-        ASSERT_GT(Psnr(video.frames[i], expected[i]), kMinPsnr) << "frame " << i;
+        for (size_t channel = 0; channel < 3; ++channel)
+          ASSERT_GT(ChannelPsnr(video.frames[i], expected[i], channel), kMinPsnr)
+              << "frame " << i << ", channel " << "BGR"[channel];
       }
     }
     // Matroska's duration is the last frame's rounded start plus its rounded
     // duration: within a millisecond.
     EXPECT_NEAR(double(video.length), double(total), c.exact_times ? 0.0 : 1007.0);
+  }
+}
+
+// The edges of what --size allows, each format at its smallest and
+// narrowest: FFV1's slices have no grid in a picture one pixel wide.
+TEST(EncodedOutputs, VideosTakeTheSmallestAndNarrowestSizes) {
+  struct Case {
+    const char* file;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"run.mkv", 1, 100}, {"run.mkv", 1, 4096}, {"run.mkv", 100, 1}, {"run.mkv", 1, 1},
+      {"run.mp4", 2, 2},   {"run.mp4", 2, 600},  {"run.webm", 2, 2},  {"run.webm", 600, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(std::string(c.file) + " " + size);
+    TempDir dir;
+    const auto run = RunTool({"bobtrail", "--video", dir / c.file, "--size", size});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const DecodedVideo video = DecodeVideo(dir / c.file);
+    EXPECT_EQ(video.width, c.width);
+    EXPECT_EQ(video.height, c.height);
+    EXPECT_GT(video.frames.size(), 1000u);
   }
 }
 

@@ -81,6 +81,8 @@ TEST(GifWriter, BrowserTimingMergesShortPicturesAndKeepsTheTotal) {
       {{0, 1, 4, 5}, {2}, {7}},
       // 4.3, 8.6, 12.8: all long enough.
       {{0, 3, 6, 9}, {0, 1, 2}, {4, 5, 4}},
+      // 4.3, 5.7, 10.0: the middle one lasts exactly 2, which is enough.
+      {{0, 3, 4, 7}, {0, 1, 2}, {4, 2, 4}},
   };
   std::vector<platform::OwnedPicture> pictures;
   for (int i = 0; i < 3; ++i) {

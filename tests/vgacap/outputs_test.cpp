@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "outputs/output_file.h"
 #include "tests/vgacap/capture_support.h"
 
 namespace {
@@ -79,7 +80,8 @@ TEST(Outputs, ForceReplacesFilesAndTheFramesOfAnEarlierLongerRun) {
 }
 
 // /dev/full stands for a full disk: every write fails with ENOSPC. A video
-// takes its format from its name, so it reaches /dev/full through a link.
+// takes its format from its name, so it reaches /dev/full through a link;
+// a device is written only with --force.
 TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
   const char* const outputs[] = {"--trace", "--gif", "--final", "--webp", "--video"};
   TempDir full;
@@ -89,7 +91,7 @@ TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
     TempDir dir;
     const bool video = std::string(failing) == "--video";
     const std::string target = video ? full / "full.mkv" : "/dev/full";
-    std::vector<std::string> args = {"bobtrail", failing, target};
+    std::vector<std::string> args = {"bobtrail", failing, target, "--force"};
     for (const char* other : outputs) {
       if (std::string(other) == failing) continue;
       args.insert(args.end(), {other, dir / (std::string(other + 2) + (std::string(other) == "--video" ? ".mkv" : ""))});
@@ -109,6 +111,30 @@ TEST(Outputs, TwoOutputsIntoOneFileAreACommandLineError) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("name the same file"), std::string::npos) << run.err;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// A file that appears under the output's name while the run goes is not
+// replaced without --force, and with it is; either way no temporary file
+// stays.
+TEST(Outputs, AFileThatAppearedDuringTheRunIsReplacedOnlyWithForce) {
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "no --force");
+    TempDir dir;
+    vgacap::OutputFile file;
+    std::string why;
+    ASSERT_TRUE(file.Prepare(dir / "out.gif", force, why)) << why;
+    std::fputs("new", file.stream());
+    WriteText(dir / "out.gif", "appeared");
+    ASSERT_TRUE(file.Finish(why)) << why;
+    EXPECT_EQ(file.Place(why), force);
+    if (force) {
+      EXPECT_EQ(ReadFile(dir / "out.gif"), "new");
+    } else {
+      EXPECT_NE(why.find("out.gif' appeared during the run; give --force"), std::string::npos) << why;
+      EXPECT_EQ(ReadFile(dir / "out.gif"), "appeared");
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gif"});
+  }
 }
 
 TEST(Outputs, TraceCanGoToStandardOutput) {

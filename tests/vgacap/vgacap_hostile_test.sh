@@ -69,8 +69,33 @@ expect() {
 is_gif() { [ "$(head -c 6 "$1" 2>/dev/null)" = "GIF89a" ]; }
 is_png() { [ "$(head -c 4 "$1" 2>/dev/null | tail -c 3)" = "PNG" ]; }
 
-# Waits (up to 5 s) for a process to block; true when it is still running.
-settle() { sleep "${2:-0.5}"; kill -0 "$1" 2>/dev/null; }
+# Waits (up to 30 s) until a thread of process $1 sleeps in a kernel
+# function whose name matches the extended regex $2 (/proc/PID/task/*/wchan):
+# the event itself, never a guess at how long a busy machine takes to reach
+# it. True when it did; false when the process ended or never got there.
+blocked_in() {
+  local tries t
+  for tries in $(seq 600); do
+    kill -0 "$1" 2>/dev/null || return 1
+    for t in /proc/"$1"/task/*/wchan; do
+      grep -Eq -- "$2" "$t" 2>/dev/null && return 0
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits (up to 30 s) until a temporary file of vgacap's is in folder $2 or
+# below: the run has begun writing. True when it has and $1 still runs.
+writing_in() {
+  local tries
+  for tries in $(seq 600); do
+    kill -0 "$1" 2>/dev/null || return 1
+    [ -n "$(find "$2" -name '.*vgacap-*' 2>/dev/null | head -1)" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
 
 run_unprivileged() {
   echo "outputs:"
@@ -148,6 +173,61 @@ run_unprivileged() {
   is_gif "$d/x.gif" && [ "$(head -c 13 "$d/t")" = "SetVideoMode " ] || fail "the outputs are not what they should be"
   finish
 
+  # A name that reaches a standard stream reaches whatever holds its number:
+  # for a closed one, the placeholder vgacap put there.
+  local spec name
+  for spec in "out:/dev/stdout" "out:/dev/fd/1" "out:/proc/self/fd/1" "out:LINK" "read-only:/dev/stdout" \
+    "in:/dev/stdin" "in:/dev/fd/0" "err:/dev/stderr"; do
+    start "standard stream ${spec%%:*} closed, written through ${spec#*:}"
+    ln -s /dev/stdout "$d/LINK"
+    name=${spec#*:}
+    [ "$name" = LINK ] && name=$d/LINK
+    case ${spec%%:*} in
+      out) "$vgacap" bobtrail --gif "$name" --trace "$d/t" >&- 2>"$d/err" ;;
+      read-only) "$vgacap" bobtrail --gif "$name" --trace "$d/t" 1</dev/null 2>"$d/err" ;;
+      in) "$vgacap" bobtrail --gif "$name" --trace "$d/t" <&- >"$d/out" 2>"$d/err" ;;
+      err) "$vgacap" bobtrail --gif "$name" --trace "$d/t" 2>&- ;;
+    esac
+    status=$?
+    if [ "${spec%%:*}" = err ]; then
+      [ "$status" -eq 3 ] || fail "exit status $status, expected 3"
+    else
+      expect 3 "names standard (output|input), which is closed or not open for writing"
+    fi
+    [ ! -e "$d/t" ] || fail "the run went ahead"
+    finish
+  done
+
+  # A video's muxer goes back to the start to finish the file: a standard
+  # output that is not a fresh file from offset 0 would give one no player
+  # opens, so it is refused before the run.
+  for spec in "appending:>>" "at an offset:offset" "onto old contents:<>"; do
+    start "a video into standard output ${spec%%:*}"
+    ln -s /dev/stdout "$d/so.mp4"
+    echo "old contents" >"$d/out.mp4"
+    case ${spec#*:} in
+      ">>") "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t" >>"$d/out.mp4" 2>"$d/err" ;;
+      "<>") "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t" 1<>"$d/out.mp4" 2>"$d/err" ;;
+      offset) (printf 12345 && exec "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t") >"$d/out.mp4" 2>"$d/err" ;;
+    esac
+    status=$?
+    expect 3 "^vgacap: --video: standard output (is open for appending|is open at offset 5|holds 13 bytes)"
+    [ ! -e "$d/t" ] || fail "the run went ahead"
+    case ${spec#*:} in
+      offset) printf 12345 | cmp -s - "$d/out.mp4" || fail "the file was written" ;;
+      *) echo "old contents" | cmp -s - "$d/out.mp4" || fail "the file was written" ;;
+    esac
+    finish
+  done
+
+  start "a video into standard output, a new file"
+  ln -s /dev/stdout "$d/so.mp4"
+  "$vgacap" bobtrail --video "$d/so.mp4" >"$d/out.mp4" 2>"$d/err"
+  status=$?
+  expect 0 ""
+  [ "$(head -c 8 "$d/out.mp4" | tail -c 4)" = ftyp ] || fail "standard output holds no MP4"
+  finish
+
   start "standard output full"
   "$vgacap" bobtrail --trace - --final "$d/f.png" >/dev/full 2>"$d/err"
   status=$?
@@ -167,6 +247,47 @@ run_unprivileged() {
   status=$?
   expect 0 ""
   is_png "$d/f.png" || fail "no final picture"
+  finish
+
+  start "a character device of our own, without and with --force"
+  if ! mknod "$d/n" c 1 3 2>/dev/null; then
+    echo "  skip [$current]: no permission to make a device node"
+    rm -rf "$d"
+  else
+    "$vgacap" bobtrail --final "$d/n" --trace "$d/t" 2>"$d/err"
+    status=$?
+    expect 3 "'$d/n' is a character device; give --force"
+    [ ! -e "$d/t" ] || fail "the run went ahead"
+    "$vgacap" bobtrail --final "$d/n" --force 2>"$d/err"
+    status=$?
+    expect 0 ""
+    [ -c "$d/n" ] || fail "the device was replaced"
+    finish
+  fi
+
+  start "a private file replaced with --force keeps its permissions and owner"
+  echo old >"$d/private.png"
+  chmod 600 "$d/private.png"
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$d/private.png"
+  local before
+  before=$(stat -c '%a %U %G' "$d/private.png")
+  "$vgacap" bobtrail --final "$d/private.png" --force 2>"$d/err"
+  status=$?
+  expect 0 ""
+  is_png "$d/private.png" || fail "not replaced"
+  [ "$(stat -c '%a %U %G' "$d/private.png")" = "$before" ] ||
+    fail "was $before, now $(stat -c '%a %U %G' "$d/private.png")"
+  finish
+
+  start "a link planted among the frames, with --force"
+  mkdir "$d/frames"
+  echo outside >"$d/outside"
+  ln -s ../outside "$d/frames/frame-00005.png"
+  "$vgacap" bobtrail --png-dir "$d/frames" --force 2>"$d/err"
+  status=$?
+  expect 0 ""
+  echo outside | cmp -s - "$d/outside" || fail "the file outside the folder was written"
+  [ ! -L "$d/frames/frame-00005.png" ] && is_png "$d/frames/frame-00005.png" || fail "the link was not replaced"
   finish
 
   start "a socket"
@@ -244,14 +365,13 @@ run_unprivileged() {
   echo "one file, two spellings:"
   local spelling
   for spelling in "--final DIR/./x.gif" "--final DIR/sub/../x.gif" "--final DIR/via-link/x.gif" \
-    "--final DIR/hard.gif" "--png-dir DIR --final DIR/frame-00002.png" "--png-dir DIR/frames --force" \
+    "--final DIR/hard.gif" "--png-dir DIR --final DIR/frame-00002.png" \
     "--png-dir DIR/via-link --final DIR/frame-00001.png"; do
     start "--gif DIR/x.gif $spelling"
-    mkdir "$d/sub" "$d/frames"
+    mkdir "$d/sub"
     ln -s . "$d/via-link"
     echo old >"$d/x.gif"
     ln "$d/x.gif" "$d/hard.gif"
-    ln -s ../x.gif "$d/frames/frame-00003.png"
     # shellcheck disable=SC2086
     "$vgacap" bobtrail --gif "$d/x.gif" --force ${spelling//DIR/$d} 2>"$d/err"
     status=$?
@@ -309,7 +429,8 @@ run_unprivileged() {
     mkfifo "$d/fifo"
     "$vgacap" bobtrail --final "$d/f.png" --gif "$d/fifo" 2>"$d/err" &
     local pid=$!
-    settle "$pid" || fail "did not wait for the reader"
+    # Opening a FIFO for writing sleeps until a reader comes.
+    blocked_in "$pid" 'wait_for_partner|fifo' || fail "did not wait for the reader"
     kill "-$signal" "$pid"
     wait "$pid"
     status=$?
@@ -320,9 +441,10 @@ run_unprivileged() {
     mkfifo "$d/fifo"
     sleep 30 <"$d/fifo" &
     local reader=$!
-    "$vgacap" bobtrail --trace "$d/fifo" --final "$d/f.png" --png-dir "$d" 2>"$d/err" &
+    # wavemesh's trace is megabytes, far more than a pipe holds.
+    "$vgacap" wavemesh --trace "$d/fifo" --final "$d/f.png" --png-dir "$d" 2>"$d/err" &
     pid=$!
-    settle "$pid" 1 || fail "did not block"
+    blocked_in "$pid" 'pipe' || fail "did not block"
     kill "-$signal" "$pid"
     wait "$pid"
     status=$?
@@ -344,7 +466,7 @@ run_unprivileged() {
       "$vgacap" bobtrail --realtime --gif "$d/run.gif" --final "$d/f.png" --trace "$d/t" \
         --png-dir "$d/frames" 2>"$d/err" </dev/null &
       pid=$!
-      sleep 1
+      writing_in "$pid" "$d" || echo "never began writing" >>"$d/never"
       kill "-$signal" "$pid"
       sleep 0.3
       # A signal that vgacap ignores leaves the run going; SIGTERM ends it.
@@ -352,6 +474,7 @@ run_unprivileged() {
       wait "$pid"
       echo $?
     ) 2>/dev/null
+    [ ! -e "$d/never" ] || fail "the run never began writing"
     number=$(kill -l "$signal")
     # AddressSanitizer's own report of a SIGSEGV ends with status 1.
     [ "$status" -eq $((128 + number)) ] || [ "$status" -eq 143 ] ||
@@ -371,17 +494,27 @@ run_unprivileged() {
   if [ -n "$asan" ]; then
     echo "  skip [out of memory]: AddressSanitizer reserves more address space than any limit allows"
   else
-    start "out of memory in the middle of a run"
-    mkdir "$d/frames"
     # The GIF of a whole run is kept in memory until the end; 250 MB of
     # address space is enough to start (the video libraries' mappings take
-    # about 190 MB) but not for a GIF eight times the size as well.
-    (ulimit -v 250000 && exec "$vgacap" wavemesh --gif "$d/x.gif" --scale 8 --trace "$d/t" --final "$d/f.png" \
-      2>"$d/err")
-    status=$?
-    expect 1 "^vgacap: out of memory; nothing written"
-    for f in x.gif f.png t; do [ ! -e "$d/$f" ] || fail "$f written"; done
-    finish
+    # about 190 MB) but not for a GIF eight times the size as well. At six
+    # times the size, 250 or 400 MB runs short inside each encoding library,
+    # which each reports its own way (x264 by a line of its own on standard
+    # error and an "external" error, libvpx as an invalid argument, libwebp
+    # as an encoding error): each must still be one line and status 1.
+    local limit output
+    for limit in "250000 --scale 8 --gif x.gif" "400000 --scale 6 --webp x.webp" "250000 --scale 6 --video x.mp4" \
+      "400000 --scale 6 --video x.webm" "400000 --scale 6 --video x.mkv"; do
+      output=${limit##* }
+      start "out of memory in the middle of a run, writing $output"
+      # shellcheck disable=SC2086
+      (ulimit -v ${limit%% *} && cd "$d" && exec "$vgacap" wavemesh ${limit#* } --trace "$d/t" --final "$d/f.png" \
+        2>"$d/err")
+      status=$?
+      expect 1 "^vgacap: out of memory; nothing written"
+      [ "$(wc -l <"$d/err")" -eq 1 ] || fail "$(wc -l <"$d/err") lines on standard error"
+      for f in "$output" f.png t; do [ ! -e "$d/$f" ] || fail "$f written"; done
+      finish
+    done
   fi
 
   echo "names in messages:"
@@ -390,6 +523,8 @@ run_unprivileged() {
   local where
   for where in "a missing folder:bobtrail --gif DIR/$bad/x.gif" "a program:$bad --gif DIR/x.gif" \
     "an aspect:bobtrail --aspect $bad --gif DIR/x.gif" "an option:bobtrail --$bad" \
+    "a size:bobtrail --size $bad --gif DIR/x.gif" "a scale:bobtrail --scale $bad --gif DIR/x.gif" \
+    "a GIF timing:bobtrail --gif-timing $bad --gif DIR/x.gif" "an odd video size:bobtrail --video DIR/$bad.mp4 --size 3x3" \
     "a file that exists:bobtrail --gif DIR/$bad.gif"; do
     start "escape codes in ${where%%:*}"
     local args=${where#*:}

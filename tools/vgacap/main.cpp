@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/interrupt.h"
+#include "outputs/output_target.h"
 #include "outputs/temporary_files.h"
 #include "vgacap_main.h"
 
@@ -24,6 +25,7 @@ void OccupyClosedStandardStreams() {
       dup2(placeholder, fd);
       close(placeholder);
     }
+    vgacap::NoteClosedStandardStream(fd);
   }
 }
 

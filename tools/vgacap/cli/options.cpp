@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 #include "cli/cut_time.h"
@@ -59,68 +60,82 @@ std::string Lower(std::string text) {
   return text;
 }
 
-}  // namespace
+// An option with a value, `--name VALUE` or `--name=VALUE`, at args[i]; the
+// value goes in its slot, and `i` moves past it. False, with `error` set,
+// when the option is unknown, has no value or was given before.
+bool ReadValue(const std::vector<std::string>& args, size_t& i, Options& o, Pending& pending, std::string& error) {
+  const std::string& arg = args[i];
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  std::optional<std::string>* slot = ValueSlot(o, name);
+  if (!slot) slot = pending.Slot(name);
+  if (!slot) {
+    error = "unknown option " + Quoted(arg);
+    return false;
+  }
+  std::string value;
+  if (equals != std::string::npos) {
+    value = arg.substr(equals + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  }
+  if (value.empty()) {
+    error = "option " + Quoted(name) + " needs a value";
+    return false;
+  }
+  if (*slot) {
+    error = "option " + Quoted(name) + " given twice";
+    return false;
+  }
+  *slot = value;
+  return true;
+}
 
-ParseResult ParseOptions(const std::vector<std::string>& args) {
-  ParseResult result;
+// The words of the line: the program, flags, and each option's value in
+// its slot. False, with `error` set, at the first word that cannot be read.
+bool ReadWords(const std::vector<std::string>& args, ParseResult& result, Pending& pending, bool& program_seen) {
   Options& o = result.options;
-  bool program_seen = false;
   bool options_ended = false;
-  Pending pending;
-
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (program_seen) return Error("one program only, got " + Quoted(o.program) + " and " + Quoted(arg));
+      if (program_seen) {
+        result.error = "one program only, got " + Quoted(o.program) + " and " + Quoted(arg);
+        return false;
+      }
       o.program = arg;
       program_seen = true;
       continue;
     }
     if (arg == "--") {
       options_ended = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
+    } else if (arg == "--help" || arg == "-h") {
       result.action = ParseResult::Action::kHelp;
-      return result;
-    }
-    if (arg == "--version") {
+      return true;
+    } else if (arg == "--version") {
       result.action = ParseResult::Action::kVersion;
-      return result;
-    }
-    if (arg == "--realtime") {
+      return true;
+    } else if (arg == "--realtime") {
       o.realtime = true;
-      continue;
-    }
-    if (arg == "--force") {
+    } else if (arg == "--force") {
       o.force = true;
-      continue;
+    } else if (!ReadValue(args, i, o, pending, result.error)) {
+      return false;
     }
-
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    std::optional<std::string>* slot = ValueSlot(o, name);
-    if (!slot) slot = pending.Slot(name);
-    if (!slot) return Error("unknown option " + Quoted(arg));
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else {
-      if (i + 1 >= args.size()) return Error("option " + Quoted(name) + " needs a value");
-      value = args[++i];
-    }
-    if (value.empty()) return Error("option " + Quoted(name) + " needs a value");
-    if (*slot) return Error("option " + Quoted(name) + " given twice");
-    *slot = value;
   }
+  return true;
+}
 
+// The values checked once the whole line is read, into `o`; empty, or what
+// is wrong.
+std::string ApplyPending(const Pending& pending, Options& o) {
   if (const auto& aspect = pending.aspect) {
     if (*aspect == "4:3") {
       o.aspect = Aspect::kFourThree;
     } else if (*aspect == "raw") {
       o.aspect = Aspect::kRaw;
     } else {
-      return Error("--aspect takes 4:3 or raw, not " + Quoted(*aspect));
+      return "--aspect takes 4:3 or raw, not " + Quoted(*aspect);
     }
   }
   if (const auto& timing = pending.gif_timing) {
@@ -129,57 +144,95 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (*timing == "exact") {
       o.gif_timing = GifTiming::kExact;
     } else {
-      return Error("--gif-timing takes browser or exact, not '" + *timing + "'");
+      return "--gif-timing takes browser or exact, not " + Quoted(*timing);
     }
   }
-  if (const std::string why = ReadCut(pending.from, pending.to, o.from_ns, o.to_ns); !why.empty()) return Error(why);
-  if (pending.size && pending.scale) return Error("give --size or --scale, not both");
+  if (const std::string why = ReadCut(pending.from, pending.to, o.from_ns, o.to_ns); !why.empty()) return why;
+  if (pending.size && pending.scale) return "give --size or --scale, not both";
   if (const auto& size = pending.size) {
     const size_t x = Lower(*size).find('x');
     const auto w = x == std::string::npos ? std::nullopt : ParseSide(std::string_view(*size).substr(0, x));
     const auto h = x == std::string::npos ? std::nullopt : ParseSide(std::string_view(*size).substr(x + 1));
     if (!w || !h) {
-      return Error("--size takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxOutputSide) + ", not '" + *size + "'");
+      return "--size takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxOutputSide) + ", not " + Quoted(*size);
     }
     o.size.width = *w;
     o.size.height = *h;
   }
   if (const auto& scale = pending.scale) {
     const auto n = ParseSide(*scale);
-    if (!n) return Error("--scale takes a whole number from 1, not '" + *scale + "'");
+    if (!n) return "--scale takes a whole number from 1, not " + Quoted(*scale);
     o.size.scale = *n;
   }
+  return {};
+}
+
+// What is wrong with `path` as a video's name, or empty. The format comes
+// from the extension, and the file is gone back into at the end, so a
+// name must be a file's with one of the three extensions.
+std::string VideoNameProblem(const std::string& path) {
+  if (path == "-") {
+    return "--video needs a file name ending in .mp4, .webm or .mkv, not standard output: a video file is "
+           "finished by going back into it";
+  }
+  if (VideoFormatFor(path)) return {};
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (name.empty() || name == "." || name == "..") return "--video " + Quoted(path) + " names a folder, not a file";
+  if (VideoFormatFor("x" + name)) {
+    return "--video " + Quoted(path) + ": " + Quoted(name) +
+           " is a hidden name without an extension; give the file a name before it, as in 'run" + name + "'";
+  }
+  return "--video " + Quoted(path) + ": the name must end in .mp4, .webm or .mkv";
+}
+
+// What the whole line asks for, checked against the program it runs:
+// empty, or what is wrong.
+std::string CheckRequest(const Options& o, const platform::DemoProgram& program) {
+  // A folder of frames cannot go to standard output; a folder named "-" is
+  // spelled "./-".
+  if (o.png_dir && *o.png_dir == "-") return "--png-dir needs a folder, not standard output ('-')";
+  if (!o.gif && !o.webp && !o.video && !o.png_dir && !o.final_png && !o.trace) {
+    return "no output asked for: give at least one of --gif, --webp, --video, --png-dir, --final, --trace";
+  }
+  if (o.trace && (o.from_ns || o.to_ns)) {
+    return "--trace cannot be cut, as its lines carry no time: leave out --from and --to, or --trace";
+  }
+  if (o.video) {
+    if (std::string why = VideoNameProblem(*o.video); !why.empty()) return why;
+  }
+  // Every size an output of this run would get, so that a scale too large
+  // is found now rather than when the picture first appears.
+  if (o.size.scale > 0) {
+    const OutputGeometry g = GeometryFor(program.width, program.height, o.aspect, o.size, 1);
+    if (g.width > kMaxOutputSide || g.height > kMaxOutputSide) {
+      return "--scale " + std::to_string(o.size.scale) + " makes " + std::string(program.name) + " " +
+             std::to_string(g.width) + "x" + std::to_string(g.height) + ", more than " +
+             std::to_string(kMaxOutputSide) + " on a side";
+    }
+  }
+  if (o.video) {
+    const OutputGeometry g = GeometryFor(program.width, program.height, o.aspect, o.size, VideoDefaultScale(*o.video));
+    if (std::string why = VideoSizeProblem(*o.video, g.width, g.height); !why.empty()) return why;
+  }
+  return {};
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult result;
+  Pending pending;
+  bool program_seen = false;
+  if (!ReadWords(args, result, pending, program_seen)) return Error(result.error);
+  if (result.action == ParseResult::Action::kHelp || result.action == ParseResult::Action::kVersion) return result;
+  Options& o = result.options;
+  if (std::string why = ApplyPending(pending, o); !why.empty()) return Error(why);
   if (!program_seen) return Error("no PROGRAM given");
   const platform::DemoProgram* program = platform::FindDemoProgram(o.program);
   if (!program) {
     return Error("unknown program " + Quoted(o.program) + " (known: " + platform::DemoProgramNames() + ")");
   }
-  // A folder of frames cannot go to standard output; a folder named "-" is
-  // spelled "./-".
-  if (o.png_dir && *o.png_dir == "-") return Error("--png-dir needs a folder, not standard output ('-')");
-  if (!o.gif && !o.webp && !o.video && !o.png_dir && !o.final_png && !o.trace) {
-    return Error("no output asked for: give at least one of --gif, --webp, --video, --png-dir, --final, --trace");
-  }
-  if (o.trace && (o.from_ns || o.to_ns)) {
-    return Error("--trace cannot be cut, as its lines carry no time: leave out --from and --to, or --trace");
-  }
-  if (o.video && !VideoFormatFor(*o.video)) {
-    return Error("--video " + Quoted(*o.video) + ": the name must end in .mp4, .webm or .mkv");
-  }
-  // Every size an output of this run would get, so that a scale too large
-  // is found now rather than when the picture first appears.
-  if (o.size.scale > 0) {
-    const OutputGeometry g = GeometryFor(program->width, program->height, o.aspect, o.size, 1);
-    if (g.width > kMaxOutputSide || g.height > kMaxOutputSide) {
-      return Error("--scale " + std::to_string(o.size.scale) + " makes " + std::string(program->name) + " " +
-                   std::to_string(g.width) + "x" + std::to_string(g.height) + ", more than " +
-                   std::to_string(kMaxOutputSide) + " on a side");
-    }
-  }
-  if (o.video) {
-    const OutputGeometry g = GeometryFor(program->width, program->height, o.aspect, o.size, VideoDefaultScale(*o.video));
-    if (const std::string why = VideoSizeProblem(*o.video, g.width, g.height); !why.empty()) return Error(why);
-  }
+  if (std::string why = CheckRequest(o, *program); !why.empty()) return Error(why);
   result.action = ParseResult::Action::kRun;
   return result;
 }
@@ -215,8 +268,13 @@ std::string UsageText() {
          "  --trace FILE    the program's calls into the platform, one a line\n"
          "\n"
          "FILE may be '-' for standard output (one output at most), a new or regular\n"
-         "file (written whole, then renamed into place), a character device or a FIFO\n"
-         "(written directly); a symbolic link is followed.\n"
+         "file (written whole, then renamed into place, keeping the permissions of the\n"
+         "file it replaces), a character device or a FIFO (written directly; a device\n"
+         "other than /dev/null only with --force); a symbolic link is followed. A name\n"
+         "that reaches a closed or read-only standard stream (/dev/stdout, /dev/fd/N) is\n"
+         "refused. A video needs a file from its start: not a pipe, nor a standard\n"
+         "output opened with >>, at an offset or onto old contents. Frames in --png-dir\n"
+         "never follow a link under a frame's name: the link is replaced.\n"
          "\n"
          "Size of the picture outputs:\n"
          "  (neither)       GIF and WebP 640x480 for wavemesh, 320x240 for bobtrail\n"
@@ -253,14 +311,15 @@ std::string UsageText() {
          "\n"
          "Other options:\n"
          "  --realtime      run on the wall clock\n"
-         "  --force         replace output files that exist\n"
+         "  --force         replace output files that exist, write to character devices\n"
          "  --help, --version\n"
          "\n"
-         "Exit status: 0 every output written; 1 out of memory; 2 bad command line, two\n"
-         "outputs into one file or into standard output, a cut that holds no picture;\n"
-         "3 an output cannot be written where asked (checked before the run); 4 writing\n"
-         "an output failed; 130 or 143 the run was interrupted; otherwise the program's\n"
-         "own failure status.\n"
+         "Exit status: 0 every output written; 1 out of memory, or a WebP or video\n"
+         "encoder would need more memory than is free (checked before the run); 2 bad\n"
+         "command line, two outputs into one file or into standard output, a cut that\n"
+         "holds no picture; 3 an output cannot be written where asked (checked before\n"
+         "the run); 4 writing an output failed; 130 or 143 the run was interrupted;\n"
+         "otherwise the program's own failure status.\n"
          "Nothing is left behind unless it is complete.\n";
 }
 

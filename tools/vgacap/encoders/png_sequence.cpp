@@ -42,7 +42,8 @@ bool PngSequence::Prepare(const std::string& folder, bool replace, std::string& 
   existing_.clear();
   if (!CheckWritableFolder(folder, why)) return false;
   if (!FolderIdentity(folder, folder_identity_)) {
-    why = "cannot use folder " + Quoted(folder) + ": " + std::strerror(errno);
+    const int error = errno;  // before the message can change it
+    why = "cannot use folder " + Quoted(folder) + ": " + std::strerror(error);
     return false;
   }
   std::error_code error;
@@ -54,11 +55,7 @@ bool PngSequence::Prepare(const std::string& folder, bool replace, std::string& 
       return false;
     }
     OutputTarget target;
-    if (!ResolveOutput(entry.path().string(), STDOUT_FILENO, target, why)) return false;
-    if (target.kind == OutputTarget::Kind::kStandardOutput) {
-      why = Quoted(entry.path().string()) + " names standard output";
-      return false;
-    }
+    if (!ResolveGeneratedName(entry.path().string(), target, why)) return false;
     existing_.push_back(target.identity);
   }
   if (error) {
@@ -78,7 +75,8 @@ bool PngSequence::Holds(const FileIdentity& identity) const {
 bool PngSequence::Add(const ShownPicture& shown, std::string& why) {
   OutputFile file;
   const std::string path = (std::filesystem::path(folder_) / FrameName(frames() + 1)).string();
-  if (!file.Prepare(path, replace_, why)) return false;
+  OutputTarget target;
+  if (!ResolveGeneratedName(path, target, why) || !file.Prepare(target, replace_, stdout, why)) return false;
   bool written;
   if (size_.given()) {
     if (!scaled_) scaled_.emplace(GeometryFor(shown.picture.width, shown.picture.height, aspect_, size_, 1));

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "outputs/quoted_name.h"
+
 namespace vgacap {
 
 std::optional<VideoFormat> VideoFormatFor(const std::string& path) {
@@ -30,7 +32,7 @@ int VideoDefaultScale(const std::string& path) {
 std::string VideoSizeProblem(const std::string& path, int width, int height) {
   const auto format = VideoFormatFor(path);
   if (format && *format != VideoFormat::kMkv && (width % 2 != 0 || height % 2 != 0)) {
-    return "--video '" + path + "': 4:2:0 colour needs an even width and height, not " + std::to_string(width) +
+    return "--video " + Quoted(path) + ": 4:2:0 colour needs an even width and height, not " + std::to_string(width) +
            "x" + std::to_string(height);
   }
   return {};

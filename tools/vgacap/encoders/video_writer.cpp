@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <thread>
 
 namespace vgacap {
@@ -66,28 +67,49 @@ const char* MuxerName(VideoFormat format) {
 // Encoder settings. H.264 and VP9 aim at pictures that look like the
 // display's (sharp one-pixel lines on black) at a speed well beyond real
 // time: most of each picture is black and unchanged, which both code
-// almost for free. FFV1 is lossless whatever the setting; version 3 with
-// slices codes the slices of a frame in parallel.
-void SetEncoderOptions(VideoFormat format, AVCodecContext* encoder) {
+// almost for free. FFV1 is lossless whatever the setting; version 3 cuts
+// each frame into slices of its own choosing and codes them in parallel.
+//
+// Memory. Each frame an encoder holds costs a few times its pixels (x264
+// keeps sub-pixel planes and a small copy for its look-ahead), and the
+// encoders hold many: x264 one per thread plus its look-ahead and B-frames,
+// libvpx 25 frames of look-ahead. At 8192 x 8192 that came to 10 GB for
+// H.264 and 7.7 GB for VP9. Above a 4K picture the encoders therefore hold
+// as few as they can: no look-ahead, no B-frames, and x264's threads
+// sharing one frame by slices instead of each coding a frame of its own.
+// Below that the settings stay as they are, as does the quality.
+constexpr int64_t kLargeFramePixels = int64_t{3840} * 2160;
+
+void SetEncoderOptions(VideoFormat format, AVCodecContext* encoder, int ffv1_level) {
+  const bool large = int64_t{encoder->width} * encoder->height > kLargeFramePixels;
   switch (format) {
     case VideoFormat::kMp4:
       av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
       av_opt_set(encoder->priv_data, "tune", "animation", 0);
       av_opt_set(encoder->priv_data, "crf", "23", 0);
+      if (large) {
+        av_opt_set(encoder->priv_data, "x264-params", "rc-lookahead=0:sync-lookahead=0:bframes=0:mbtree=0", 0);
+        encoder->thread_type = FF_THREAD_SLICE;
+      }
       break;
     case VideoFormat::kWebm:
       av_opt_set(encoder->priv_data, "deadline", "realtime", 0);
       av_opt_set(encoder->priv_data, "cpu-used", "8", 0);
       av_opt_set(encoder->priv_data, "crf", "36", 0);
       av_opt_set(encoder->priv_data, "row-mt", "1", 0);
+      if (large) av_opt_set(encoder->priv_data, "lag-in-frames", "0", 0);
       encoder->bit_rate = 0;  // constant quality
       break;
     case VideoFormat::kMkv:
-      av_opt_set(encoder->priv_data, "slices", "4", 0);
-      encoder->level = 3;
+      encoder->level = ffv1_level;
       break;
   }
 }
+
+// FFV1 version 3 finds no grid of slices for a picture one pixel wide;
+// such a picture is coded in version 1, which has no slices (and codes
+// just as losslessly).
+constexpr int kFfv1Levels[] = {3, 1};
 
 }  // namespace
 
@@ -112,20 +134,31 @@ VideoWriter::~VideoWriter() {
 }
 
 bool VideoWriter::Failed(const char* what, int error, std::string& why) {
-  why = write_error_ ? std::strerror(write_error_) : std::string("video ") + what + " failed: " + AvErrorText(error);
+  if (write_error_) {
+    why = std::strerror(write_error_);
+    return false;
+  }
+  // Running out of memory is the session's to report, as everywhere else.
+  // An encoder library that gives up without a word (x264 when it cannot
+  // start its threads) has run short of memory too: the settings are
+  // fixed and the size was checked, and it names every other reason.
+  if (error == AVERROR(ENOMEM) || log_.ToldOfOutOfMemory() || (error == AVERROR_EXTERNAL && log_.Text().empty()))
+    throw std::bad_alloc();
+  why = std::string("video ") + what + " failed: " + AvErrorText(error);
   return false;
 }
 
 bool VideoWriter::Start(const platform::OwnedPicture& first, std::string& why) {
-  // The libraries' own chatter (encoder statistics, versions) is no
-  // business of vgacap's standard error; what fails is reported here.
-  av_log_set_level(AV_LOG_QUIET);
   scaled_.emplace(GeometryFor(first.width, first.height, aspect_, size_, default_scale_));
   const int width = scaled_->geometry().width;
   const int height = scaled_->geometry().height;
-  const bool lossless = format_ == VideoFormat::kMkv;
+  log_.Clear();
+  const LibraryLog::Quiet quiet(log_);
+  return OpenMuxer(why) && OpenEncoder(width, height, why) && OpenStream(why) && PrepareFrame(width, height, why);
+}
 
-  int error = avformat_alloc_output_context2(&muxer_, nullptr, MuxerName(format_), nullptr);
+bool VideoWriter::OpenMuxer(std::string& why) {
+  const int error = avformat_alloc_output_context2(&muxer_, nullptr, MuxerName(format_), nullptr);
   if (error < 0) return Failed("container", error, why);
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
   if (!buffer) return Failed("start", AVERROR(ENOMEM), why);
@@ -137,57 +170,73 @@ bool VideoWriter::Start(const platform::OwnedPicture& first, std::string& why) {
     return Failed("start", AVERROR(ENOMEM), why);
   }
   muxer_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  return true;
+}
 
+bool VideoWriter::OpenEncoder(int width, int height, std::string& why) {
   const AVCodec* codec = avcodec_find_encoder_by_name(VideoEncoderName(format_));
   if (!codec) {
     why = std::string("this system's libavcodec has no ") + VideoEncoderName(format_) + " encoder";
     return false;
   }
-  encoder_ = avcodec_alloc_context3(codec);
-  frame_ = av_frame_alloc();
-  packet_ = av_packet_alloc();
-  if (!encoder_ || !frame_ || !packet_) return Failed("start", AVERROR(ENOMEM), why);
-  encoder_->width = width;
-  encoder_->height = height;
-  encoder_->time_base = {1, kVideoTicksPerSecond};
-  encoder_->framerate = {kVideoTicksPerSecond, int(kVideoTicksPerRetrace)};
-  encoder_->sample_aspect_ratio = {1, 1};
-  encoder_->pix_fmt = lossless ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
-  // Threads beyond eight gain these sizes little and cost memory (each
-  // holds frames of its own).
-  encoder_->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  if (!lossless) {
-    encoder_->color_range = AVCOL_RANGE_MPEG;
-    encoder_->colorspace = AVCOL_SPC_BT709;
-    encoder_->color_primaries = AVCOL_PRI_BT709;
-    encoder_->color_trc = AVCOL_TRC_BT709;
+  const bool lossless = format_ == VideoFormat::kMkv;
+  int error = 0;
+  for (const int level : kFfv1Levels) {
+    avcodec_free_context(&encoder_);
+    encoder_ = avcodec_alloc_context3(codec);
+    if (!encoder_) return Failed("start", AVERROR(ENOMEM), why);
+    encoder_->width = width;
+    encoder_->height = height;
+    encoder_->time_base = {1, kVideoTicksPerSecond};
+    encoder_->framerate = {kVideoTicksPerSecond, int(kVideoTicksPerRetrace)};
+    encoder_->sample_aspect_ratio = {1, 1};
+    encoder_->pix_fmt = lossless ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
+    // Threads beyond eight gain these sizes little and cost memory (each
+    // holds frames of its own).
+    encoder_->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (!lossless) {
+      encoder_->color_range = AVCOL_RANGE_MPEG;
+      encoder_->colorspace = AVCOL_SPC_BT709;
+      encoder_->color_primaries = AVCOL_PRI_BT709;
+      encoder_->color_trc = AVCOL_TRC_BT709;
+    }
+    if (muxer_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    SetEncoderOptions(format_, encoder_, level);
+    error = avcodec_open2(encoder_, codec, nullptr);
+    if (error >= 0 || !lossless || error == AVERROR(ENOMEM)) break;
   }
-  if (muxer_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  SetEncoderOptions(format_, encoder_);
-  error = avcodec_open2(encoder_, codec, nullptr);
   if (error < 0) return Failed("encoder", error, why);
+  return true;
+}
 
+bool VideoWriter::OpenStream(std::string& why) {
   stream_ = avformat_new_stream(muxer_, nullptr);
   if (!stream_) return Failed("stream", AVERROR(ENOMEM), why);
   stream_->time_base = encoder_->time_base;
   // Matroska gives a frame without a stored duration (the last one) the
   // track's default duration: one refresh.
   stream_->avg_frame_rate = encoder_->framerate;
-  error = avcodec_parameters_from_context(stream_->codecpar, encoder_);
+  int error = avcodec_parameters_from_context(stream_->codecpar, encoder_);
   if (error < 0) return Failed("stream", error, why);
   error = avformat_write_header(muxer_, nullptr);
   if (error < 0) return Failed("header", error, why);
+  return true;
+}
 
+bool VideoWriter::PrepareFrame(int width, int height, std::string& why) {
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (!frame_ || !packet_) return Failed("start", AVERROR(ENOMEM), why);
   frame_->format = encoder_->pix_fmt;
   frame_->width = width;
   frame_->height = height;
-  error = av_frame_get_buffer(frame_, 0);
+  const int error = av_frame_get_buffer(frame_, 0);
   if (error < 0) return Failed("frame", error, why);
-  if (!lossless) {
+  if (format_ != VideoFormat::kMkv) {
     // The pictures are full-range RGB; players expect BT.709 limited range.
     convert_ = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
                               SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!convert_) return Failed("colour conversion", AVERROR(EINVAL), why);
+    if (!convert_) return Failed("colour conversion", AVERROR(ENOMEM), why);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(convert_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   }
@@ -218,6 +267,7 @@ bool VideoWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   frame_->pts = VideoTicks(shown.start_ns - first_ns_);
   durations_[frame_->pts] = VideoTicks(shown.end_ns - first_ns_) - frame_->pts;
   ++frames_;
+  const LibraryLog::Quiet quiet(log_);
   return Encode(frame_, why);
 }
 
@@ -246,6 +296,7 @@ bool VideoWriter::Finish(std::string& why) {
     why = "the program showed no picture";
     return false;
   }
+  const LibraryLog::Quiet quiet(log_);
   if (!Encode(nullptr, why)) return false;
   const int error = av_write_trailer(muxer_);
   if (error < 0) return Failed("ending", error, why);

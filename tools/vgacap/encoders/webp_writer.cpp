@@ -4,14 +4,16 @@
 #include <webp/mux.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "machine/refresh.h"
 
 namespace vgacap {
 namespace {
 
-// Lossless effort: method 1 of 0..6 and quality 25 of 0..100 (for lossless
+// Lossless effort: method 4 of 0..6 and quality 75 of 0..100 (for lossless
 // the latter is how hard it searches, not what it keeps). Higher settings
 // shrink these pictures by a few percent at several times the time.
 constexpr int kMethod = 4;
@@ -20,6 +22,20 @@ constexpr float kEffort = 75.0f;
 const char* EncoderError(WebPAnimEncoder* encoder) {
   const char* text = WebPAnimEncoderGetError(encoder);
   return text && *text ? text : "unknown error";
+}
+
+// The animation encoder gives a frame's failure only as text, "...
+// WebPEncodingError: N.", N a WebPEncodingError; other failures of its own
+// name what ran short.
+bool RanOutOfMemory(const WebPPicture& frame, const std::string& text) {
+  if (frame.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY || frame.error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY)
+    return true;
+  const std::string tag = "WebPEncodingError: ";
+  if (const size_t at = text.find(tag); at != std::string::npos) {
+    const int code = std::atoi(text.c_str() + at + tag.size());
+    return code == VP8_ENC_ERROR_OUT_OF_MEMORY || code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY;
+  }
+  return text.find("memory") != std::string::npos || text.find("alloc") != std::string::npos;
 }
 
 }  // namespace
@@ -47,11 +63,9 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
     options.kmin = 0;
     options.kmax = 0;  // no key frames
     options.allow_mixed = 0;
+    // The size was checked before the run, so only memory can be short.
     encoder_ = WebPAnimEncoderNew(scaled_->geometry().width, scaled_->geometry().height, &options);
-    if (!encoder_) {
-      why = "WebP encoder could not start";
-      return false;
-    }
+    if (!encoder_) throw std::bad_alloc();
     first_ns_ = shown.start_ns;
   }
   scaled_->Draw(picture);
@@ -78,6 +92,7 @@ bool WebpWriter::AddFrame(const ShownPicture& shown, std::string& why) {
   frame.argb_stride = frame.width;
   if (!WebPAnimEncoderAdd(encoder_, &frame, int(TimestampMs(shown.start_ns)), &config)) {
     why = std::string("WebP frame failed: ") + EncoderError(encoder_);
+    if (RanOutOfMemory(frame, why)) throw std::bad_alloc();
     return false;
   }
   end_ns_ = shown.end_ns;
@@ -91,14 +106,18 @@ bool WebpWriter::Finish(std::string& why) {
     return false;
   }
   // The end of the last picture, which sets its duration.
+  WebPPicture none;
+  WebPPictureInit(&none);
   if (!WebPAnimEncoderAdd(encoder_, nullptr, int(TimestampMs(end_ns_)), nullptr)) {
     why = std::string("WebP end failed: ") + EncoderError(encoder_);
+    if (RanOutOfMemory(none, why)) throw std::bad_alloc();
     return false;
   }
   WebPData data;
   WebPDataInit(&data);
   if (!WebPAnimEncoderAssemble(encoder_, &data)) {
     why = std::string("WebP assembly failed: ") + EncoderError(encoder_);
+    if (RanOutOfMemory(none, why)) throw std::bad_alloc();
     return false;
   }
   errno = 0;

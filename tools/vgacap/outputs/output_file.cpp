@@ -30,6 +30,8 @@ std::string FolderOf(const std::string& path) {
 
 std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// Taken before the rest of a message is built, which may change errno (the
+// order of the operands of + is unspecified).
 std::string ErrnoText() { return std::strerror(errno); }
 
 // The permissions a file made by open(2) with 0666 would get.
@@ -37,6 +39,29 @@ mode_t DefaultFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// Gives the finished file at `temp_path` the permissions it should have in
+// place: those of the file it replaces, as editors and install(1) keep
+// them (owner and group too, where this process may set them), so that a
+// private file stays private; else those of a file made new.
+bool TakePermissions(const std::string& temp_path, const std::string& write_path, std::string& why) {
+  struct stat old {};
+  mode_t mode = DefaultFileMode();
+  if (lstat(write_path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // Before the mode: a change of owner clears the set-user-ID bits.
+    if (lchown(temp_path.c_str(), old.st_uid, old.st_gid) != 0 &&
+        lchown(temp_path.c_str(), uid_t(-1), old.st_gid) != 0) {
+      // Neither may be given away by this process: the file stays its own.
+    }
+    mode = old.st_mode & 07777;
+  }
+  if (chmod(temp_path.c_str(), mode) != 0) {
+    const std::string cause = ErrnoText();
+    why = "cannot set the permissions of " + Quoted(temp_path) + ": " + cause;
+    return false;
+  }
+  return true;
 }
 
 // A large buffer: the trace of a run is millions of short writes.
@@ -135,7 +160,8 @@ bool OutputFile::OpenStream(int fd, bool owned, std::string& why) {
   sink_->owned = owned;
   stream_ = fopencookie(sink_.get(), "w", cookie_io_functions_t{nullptr, SinkWrite, SinkSeek, SinkClose});
   if (!stream_) {
-    why = "cannot write " + Describe() + ": " + ErrnoText();
+    const std::string cause = ErrnoText();
+    why = "cannot write " + Describe() + ": " + cause;
     if (owned) close(fd);
     sink_.reset();
     return false;
@@ -155,7 +181,8 @@ bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* st
   if (target.kind == OutputTarget::Kind::kStandardOutput) {
     PrepareStandardOutput(standard_output);
     if (stream_) return true;
-    why = "cannot write to standard output: " + ErrnoText();
+    const std::string cause = ErrnoText();
+    why = "cannot write to standard output: " + cause;
     return false;
   }
   path_ = target.path;
@@ -165,13 +192,18 @@ bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* st
   is_stdout_ = false;
 
   if (target.kind == OutputTarget::Kind::kStream) {
+    if (target.needs_force && !replace) {
+      why = Quoted(path_) + " is a character device; give --force to write to it";
+      return false;
+    }
     // Opening a FIFO waits for a reader; only Ctrl+C or SIGTERM end that.
     int fd;
     do {
       fd = open(write_path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR && platform::PendingSignal() == 0);
     if (fd < 0) {
-      why = errno == EINTR ? "interrupted" : "cannot open " + Quoted(path_) + ": " + ErrnoText();
+      const std::string cause = ErrnoText();
+      why = errno == EINTR ? "interrupted" : "cannot open " + Quoted(path_) + ": " + cause;
       return false;
     }
     return OpenStream(fd, true, why);
@@ -186,7 +218,8 @@ bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* st
   std::string pattern = folder + "/" + TemporaryName(BaseName(write_path_), NameLimit(folder));
   const int fd = CreateListedTemporaryFile(pattern);
   if (fd < 0) {
-    why = "cannot create a file in folder " + Quoted(folder) + ": " + ErrnoText();
+    const std::string cause = ErrnoText();
+    why = "cannot create a file in folder " + Quoted(folder) + ": " + cause;
     return false;
   }
   temp_path_ = pattern;
@@ -207,6 +240,31 @@ void OutputFile::PrepareStandardOutput(std::FILE* out) {
   std::fflush(out);
   std::string ignored;
   OpenStream(fileno(out), false, ignored);
+}
+
+bool OutputFile::CheckRewritable(std::string& why) const {
+  const std::string name = is_stdout_ ? std::string("standard output") : Quoted(path_);
+  const int fd = sink_ ? sink_->fd : -1;
+  struct stat st {};
+  const off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+  if (fd < 0 || at < 0 || fstat(fd, &st) != 0) {
+    why = name + " cannot be sought in";
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1 && (flags & O_APPEND)) {
+    why = name + " is open for appending (>>), which puts every write at the end";
+    return false;
+  }
+  if (at != 0) {
+    why = name + " is open at offset " + std::to_string(at) + ", not at its start";
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size != 0) {
+    why = name + " holds " + std::to_string(st.st_size) + " bytes already, which would be left after the video";
+    return false;
+  }
+  return true;
 }
 
 std::string OutputFile::Describe() const { return is_stdout_ ? std::string("to standard output") : Quoted(path_); }
@@ -247,8 +305,7 @@ bool OutputFile::Place(std::string& why) {
   }
   if (temp_path_.empty()) return true;  // written directly
 
-  if (chmod(temp_path_.c_str(), DefaultFileMode()) != 0) {
-    why = "cannot set the permissions of " + Quoted(temp_path_) + ": " + ErrnoText();
+  if (!TakePermissions(temp_path_, write_path_, why)) {
     Discard();
     return false;
   }
@@ -268,8 +325,10 @@ bool OutputFile::Place(std::string& why) {
     }
   }
   if (!placed) {
-    why = (errno == EEXIST ? Quoted(path_) + " appeared during the run; give --force to replace it"
-                           : "cannot put " + Quoted(path_) + " in place: " + ErrnoText());
+    const bool appeared = errno == EEXIST;
+    const std::string cause = ErrnoText();
+    why = (appeared ? Quoted(path_) + " appeared during the run; give --force to replace it"
+                    : "cannot put " + Quoted(path_) + " in place: " + cause);
     Discard();
     return false;
   }

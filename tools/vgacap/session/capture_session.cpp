@@ -14,6 +14,8 @@
 #include "png/indexed_png.h"
 #include "png/rgb_png.h"
 #include "encoders/gif_writer.h"
+#include "encoders/memory_need.h"
+#include "encoders/output_size.h"
 #include "encoders/picture_stream.h"
 #include "encoders/png_sequence.h"
 #include "encoders/scaled_picture.h"
@@ -63,6 +65,7 @@ class Session {
   // Each returns 0, or the exit status.
   int PrepareOutputs();
   int CheckVideoEncoder() const;
+  int CheckMemory() const;
   int ResolveTargets(std::vector<NamedOutput>& named);
   int CheckOutputsApart(const std::vector<NamedOutput>& named) const;
   int OpenOutputs(std::vector<NamedOutput>& named);
@@ -108,6 +111,7 @@ class Session {
 
 int Session::PrepareOutputs() {
   if (const int status = CheckVideoEncoder()) return status;
+  if (const int status = CheckMemory()) return status;
 
   std::vector<NamedOutput> named;
   if (options_.gif) named.push_back({"--gif", &*options_.gif, &gif_file_, true, {}});
@@ -134,6 +138,31 @@ int Session::CheckVideoEncoder() const {
                     VideoEncoderName(format) + " encoder");
       return kExitUsage;
     }
+  }
+  return 0;
+}
+
+// An encoder that would need more memory than the system has free is
+// refused now, with the figures, not when it runs out half-way.
+int Session::CheckMemory() const {
+  const platform::DemoProgram* program = platform::FindDemoProgram(options_.program);
+  const int64_t available = AvailableMemory();
+  if (!program || available < 0) return 0;
+  const auto check = [&](const std::string& option, const std::string& path, int default_scale, auto need_of) {
+    const OutputGeometry g =
+        GeometryFor(program->width, program->height, options_.aspect, options_.size, default_scale);
+    const int64_t need = need_of(g.width, g.height);
+    if (need <= available) return true;
+    Say(err_, option + " " + Quoted(path) + " at " + std::to_string(g.width) + "x" + std::to_string(g.height) +
+                  " needs about " + GigabytesText(need) + " of memory, and " + GigabytesText(available) +
+                  " is free; give a smaller --size or --scale");
+    return false;
+  };
+  if (options_.webp && !check("--webp", *options_.webp, 1, WebpMemoryNeed)) return kExitOutOfMemory;
+  if (options_.video) {
+    const VideoFormat format = *VideoFormatFor(*options_.video);
+    const auto need = [format](int w, int h) { return VideoMemoryNeed(format, w, h); };
+    if (!check("--video", *options_.video, VideoDefaultScale(*options_.video), need)) return kExitOutOfMemory;
   }
   return 0;
 }
@@ -211,9 +240,8 @@ int Session::StartEncoders() {
     // The video containers go back to fill in sizes and indexes once the
     // last frame is written, which a pipe cannot do: say so now, not after
     // the whole run.
-    if (ftello(video_file_->stream()) < 0) {
-      Say(err_, "--video goes to " + video_file_->Describe() +
-                    ", which cannot be sought in; give a file name (a video file is finished by going back into it)");
+    if (std::string why; !video_file_->CheckRewritable(why)) {
+      Say(err_, "--video: " + why + "; a video file is finished by going back into it, so give a new file's name");
       return kExitOutputUnusable;
     }
     video_ = std::make_unique<VideoWriter>(video_file_->stream(), *VideoFormatFor(*options_.video), options_.aspect,

@@ -29,10 +29,4 @@ constexpr int64_t RetraceAfter(int64_t t_ns) {
   return k;
 }
 
-// True while a retrace is in progress at `t_ns` (bit 3 of input status 1).
-constexpr bool InRetrace(int64_t t_ns) {
-  const int64_t k = RetraceAfter(t_ns) - 1;
-  return t_ns < RetraceStartNs(k) + kRetraceLengthNs;
-}
-
 }  // namespace platform

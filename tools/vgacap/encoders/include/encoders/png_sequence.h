@@ -9,9 +9,10 @@
 // before the run; with it, frames of an earlier, longer run that this run did
 // not replace are removed, so the folder holds this run's frames only.
 //
-// A frame file that is there already is an output like any other (see
-// output_target.h): a link is followed, and one to nothing, a block device,
-// a socket or a folder under a frame's name is refused before the run.
+// A frame file that is there already is replaced only with --force, and
+// never written through: a link under a frame's name is replaced by the
+// frame itself (see output_target.h), and anything else there but a file
+// (a folder, a device, a FIFO, a socket) is refused before the run.
 #pragma once
 
 #include <optional>

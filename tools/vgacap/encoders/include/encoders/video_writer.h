@@ -21,7 +21,9 @@
 // so there each time is the exact one rounded to the millisecond.
 //
 // Frames are encoded and written as the run goes, through the output file's
-// stream (the muxers seek back to finish their headers).
+// stream (the muxers seek back to finish their headers). What the libraries
+// log is kept from the user (library_log.h); running out of memory in them
+// throws std::bad_alloc, like running out anywhere else.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "encoders/encoder_settings.h"
+#include "encoders/library_log.h"
 #include "encoders/picture_stream.h"
 #include "encoders/scaled_picture.h"
 #include "encoders/video_format.h"
@@ -70,7 +73,12 @@ class VideoWriter {
 
  private:
   bool Start(const platform::OwnedPicture& first, std::string& why);
+  bool OpenMuxer(std::string& why);
+  bool OpenEncoder(int width, int height, std::string& why);
+  bool OpenStream(std::string& why);  // and writes the header
+  bool PrepareFrame(int width, int height, std::string& why);
   bool Encode(const AVFrame* frame, std::string& why);  // null frame: drain
+  // False with the reason; throws std::bad_alloc when memory ran out.
   bool Failed(const char* what, int error, std::string& why);
 
   std::FILE* out_;
@@ -89,6 +97,7 @@ class VideoWriter {
   int frames_ = 0;
   std::map<int64_t, int64_t> durations_;  // by timestamp, until the packet comes out
   int write_error_ = 0;                   // errno of the first failed write
+  LibraryLog log_;
 };
 
 }  // namespace vgacap

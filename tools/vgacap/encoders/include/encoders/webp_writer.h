@@ -34,7 +34,8 @@ class WebpWriter {
   WebpWriter(const WebpWriter&) = delete;
   WebpWriter& operator=(const WebpWriter&) = delete;
 
-  // False, with the reason in `why`, when the picture cannot be a frame.
+  // False, with the reason in `why`, when the picture cannot be a frame;
+  // std::bad_alloc when libwebp ran out of memory (as Finish too).
   bool AddFrame(const ShownPicture& shown, std::string& why);
 
   // Writes the file. False when there was no frame or a write failed.

@@ -51,6 +51,13 @@ class OutputFile {
   // The output as messages name it: the quoted path, or "standard output".
   std::string Describe() const;
 
+  // Whether the output can be written from its start and gone back into,
+  // as a video's muxer does to finish it: a file at offset 0, not in append
+  // mode, and empty. False, with the reason in `why`, for a pipe or a
+  // standard output opened with `>>`, at an offset or onto a file's old
+  // contents, which would all give a file no player can open.
+  bool CheckRewritable(std::string& why) const;
+
   // Whether what is written goes to a terminal.
   bool IsTerminal() const;
 

@@ -6,10 +6,19 @@
 // is refused, since creating a file wherever a stray link points is how
 // links are abused, and replacing the link would lose it. A character
 // device or a FIFO is written directly, as a stream: there is nothing to
-// replace, and renaming over one would destroy it. Standard output is "-",
-// or any path that names the file standard output already is (/dev/stdout,
-// /proc/self/fd/1, the file it was redirected to). Anything else, a block
-// device, a socket or a folder, is refused.
+// replace, and renaming over one would destroy it. A character device other
+// than the system's /dev/null needs --force, as a file that exists does.
+// Standard output is "-", or any path that names the file standard output
+// already is (/dev/stdout, /proc/self/fd/1, the file it was redirected to).
+// A name that reaches one of the process's descriptors (/dev/fd/N,
+// /proc/self/fd/N, /dev/stdout, /dev/stderr, a link to one) is refused when
+// that descriptor is closed or open only for reading: what is opened there
+// is the placeholder of a closed stream, or the file it reads. Anything
+// else, a block device, a socket or a folder, is refused.
+//
+// Names that vgacap makes up itself, the frames in a folder, are never
+// followed: a link under a frame's name is replaced by the frame, so that
+// a link planted there cannot send the frame to a file outside the folder.
 //
 // Two outputs are the same file when their identities are equal: the
 // device and inode of a file that exists, or of the folder and the name of
@@ -40,12 +49,23 @@ struct OutputTarget {
   std::string path;        // as given, for messages
   std::string write_path;  // where it is opened or renamed to: links followed
   bool exists = false;     // kFile: a file is there already
+  bool needs_force = false;  // kStream: a device written only with --force
   FileIdentity identity;
 };
+
+// Marks standard stream `fd` (0, 1 or 2) as one that was closed when the
+// process started, its number now held by a placeholder: any name that
+// reaches it is refused, whichever way round the placeholder is open.
+void NoteClosedStandardStream(int fd);
+bool WasClosedAtStart(int fd);
 
 // False, with the reason in `why`, when `path` cannot be an output.
 // `standard_output` is the descriptor that "-" stands for.
 bool ResolveOutput(const std::string& path, int standard_output, OutputTarget& target, std::string& why);
+
+// The same for a name that vgacap makes up inside a folder: links are not
+// followed, and anything there but a file or a link is refused.
+bool ResolveGeneratedName(const std::string& path, OutputTarget& target, std::string& why);
 
 // Checks that `folder` exists, is a folder and takes new files.
 bool CheckWritableFolder(const std::string& folder, std::string& why);
