@@ -28,7 +28,10 @@ int Run(const std::string& name, ProgramEntry entry) {
   bool untried = false;
   std::unique_ptr<Screen> screen;
   if (player.facts.width > 0) screen = OpenHostScreen(request, why, untried);
-  if (screen) return PlayProgram(entry, config, wall, *screen, player);
+  // The wall clock started with the process (near enough: its set-up before
+  // this is a few system calls), so the screen's opening comes out of a
+  // program's opening pause.
+  if (screen) return PlayProgram(entry, config, wall, *screen, player, 0);
 
   // No screen: one run, paced all the same, on a display opened at graphics
   // start-up, or on none (the program's own failure path then says so).

@@ -8,6 +8,10 @@
 namespace platform {
 namespace {
 
+// How often a screen is polled in text mode, in wall time at 1 x: keys
+// answer within it, and the position on the screen moves at that pace.
+constexpr int64_t kTextModePollNs = 40'000'000;
+
 void WriteTo(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
@@ -209,7 +213,15 @@ void Machine::SeekForward(int64_t at_ns) {
 
 void Machine::Arrive() {
   seek_target_ns_ = -1;
-  if (config_.paced) config_.paced->SetFree(false);  // re-anchors: the pace starts here
+  if (config_.paced) {
+    config_.paced->SetFree(false);  // re-anchors: the pace starts here
+    // A run that starts in text mode (wavemesh's opening pause) takes its
+    // time from the process's start, so that opening the screen comes out
+    // of that pause instead of being added to the run.
+    if (config_.paced_origin_wall_ns >= 0 && NowNs() == 0 && !card_.InGraphics())
+      config_.paced->AnchorAt(0, config_.paced_origin_wall_ns);
+    config_.paced_origin_wall_ns = -1;
+  }
   if (!card_.InGraphics() || !display_) {
     if (config_.screen) config_.screen->ShowBlack();
     shown_refresh_ = due_refresh_ = -1;
@@ -265,15 +277,19 @@ void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
     if (now >= deadline_ns) return;
     int64_t wake = deadline_ns;
     bool wake_precise = precise;
-    // Wakes at every retrace: in graphics mode to present it, and on a
-    // screen in text mode too, to take the person's keys.
-    if ((display_ && card_.InGraphics()) || (config_.screen && !Seeking())) {
-      const int64_t retrace =
-          display_ && card_.InGraphics() ? RetraceStartNs(next_retrace_) : RetraceStartNs(RetraceAfter(now));
-      if (retrace < wake) {
-        wake = retrace;
-        wake_precise = false;  // a frame a few microseconds late is invisible
-      }
+    // Wakes at every retrace in graphics mode, to present it; on a screen in
+    // text mode every few hundredths of a second of the wall, to take the
+    // person's keys and show the position running.
+    int64_t poll = -1;
+    if (display_ && card_.InGraphics()) {
+      poll = RetraceStartNs(next_retrace_);
+    } else if (config_.screen && !Seeking()) {
+      const int speed = config_.paced ? config_.paced->speed_log2() : 0;
+      poll = now + (speed >= 0 ? kTextModePollNs << speed : kTextModePollNs >> -speed);
+    }
+    if (poll >= 0 && poll < wake) {
+      wake = poll;
+      wake_precise = false;  // a frame a few microseconds late is invisible
     }
     if (Seeking() && seek_target_ns_ < wake) wake = seek_target_ns_;
     SleepUntil(wake, wake_precise);

@@ -40,6 +40,11 @@ void PacedClock::SetFree(bool free) {
   free_ = free;
 }
 
+void PacedClock::AnchorAt(int64_t emulated_ns, int64_t wall_ns) {
+  anchor_emulated_ns_ = emulated_ns;
+  anchor_wall_ns_ = wall_ns;
+}
+
 void PacedClock::Reanchor() {
   anchor_emulated_ns_ = now_ns_;
   anchor_wall_ns_ = wall_.NowNs();

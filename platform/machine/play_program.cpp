@@ -46,8 +46,9 @@ RunFacts SurveyProgram(const std::string& name, ProgramEntry entry) {
   return facts;
 }
 
-int PlayProgram(ProgramEntry entry, const MachineConfig& base, Clock& wall, Screen& screen, Player& player) {
-  for (;;) {
+int PlayProgram(ProgramEntry entry, const MachineConfig& base, Clock& wall, Screen& screen, Player& player,
+                int64_t origin_wall_ns) {
+  for (bool first = true;; first = false) {
     PacedClock clock(wall);
     clock.SetSpeed(player.speed_log2);
     MachineConfig config = base;
@@ -57,6 +58,7 @@ int PlayProgram(ProgramEntry entry, const MachineConfig& base, Clock& wall, Scre
     config.player = &player;
     config.open_display = nullptr;  // the screen's
     config.prepare_display = nullptr;
+    config.paced_origin_wall_ns = first ? origin_wall_ns : -1;
     int status = 0;
     try {
       Machine machine(std::move(config));

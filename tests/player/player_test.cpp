@@ -244,7 +244,7 @@ TEST(Player, APlayedRunShowsTheRecordersPicturesOnAnyHost) {
     FakeWall wall;
     // Wakes late by up to 2 ms, now and then by 40 ms, and once by 1 s: the
     // pictures are the recorder's all the same.
-    wall.late_ = [](int64_t n) { return n == 500 ? kSecond : n % 97 == 0 ? 40 * kMs : (n * 7919) % (2 * kMs); };
+    wall.late_ = [](int64_t n) { return n == 200 ? kSecond : n % 97 == 0 ? 40 * kMs : (n * 7919) % (2 * kMs); };
     ScriptedScreen screen(recording, wall, {});
     const int64_t start = wall.NowNs();
     const Played played = Play(demo.entry, screen, wall);
@@ -257,6 +257,33 @@ TEST(Player, APlayedRunShowsTheRecordersPicturesOnAnyHost) {
     const int64_t wall_ns = wall.NowNs() - start;
     EXPECT_GE(wall_ns, recording.facts.end_ns + kSecond - 20 * kMs);
     EXPECT_LE(wall_ns, recording.facts.end_ns + kSecond + 50 * kMs);
+  }
+}
+
+TEST(Player, OpeningTheScreenComesOutOfAnOpeningPauseOnly) {
+  // The screen took 120 ms to open after the process started. wavemesh,
+  // which starts with 3 s in text mode, still ends on time from the
+  // process's start; bobtrail, which starts drawing at once, is not raced
+  // to make up the 120 ms: it runs its whole length from its start.
+  struct Case {
+    const Demo& demo;
+    int64_t length_from_origin_ns;
+  };
+  constexpr int64_t kOpening = 120 * kMs;
+  const Case cases[] = {{kDemos[0], Recorded(kDemos[0].entry).facts.end_ns},
+                        {kDemos[1], Recorded(kDemos[1].entry).facts.end_ns + kOpening}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.demo.name);
+    FakeWall wall;
+    const int64_t origin = wall.NowNs();
+    wall.Advance(kOpening);
+    ScriptedScreen screen(Recorded(c.demo.entry), wall, {});
+    platform::Player player;
+    player.facts = Recorded(c.demo.entry).facts;
+    platform::MachineConfig config;
+    config.console_out = [](std::string_view) {};
+    EXPECT_EQ(platform::PlayProgram(c.demo.entry, config, wall, screen, player, origin), 0);
+    EXPECT_EQ(wall.NowNs() - origin, c.length_from_origin_ns);
   }
 }
 

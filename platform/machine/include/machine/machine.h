@@ -51,6 +51,9 @@ struct MachineConfig {
   PacedClock* paced = nullptr;
   Screen* screen = nullptr;
   Player* player = nullptr;
+  // The wall time on `paced`'s wall clock at which the process started: a
+  // run that starts in text mode is paced from there (see Arrive).
+  int64_t paced_origin_wall_ns = -1;
 };
 
 // Thrown out of the program by a seek backwards: the run ends, and the

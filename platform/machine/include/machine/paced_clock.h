@@ -44,6 +44,8 @@ class PacedClock final : public Clock {
   // Emulated time now corresponds to the wall clock now: after a pause,
   // a free run, or anything else that held emulated time still.
   void Reanchor();
+  // Emulated `emulated_ns` corresponds to wall `wall_ns`.
+  void AnchorAt(int64_t emulated_ns, int64_t wall_ns);
 
   // Wall time dropped so far after stalls (for tests and measurements).
   int64_t dropped_ns() const { return dropped_ns_; }

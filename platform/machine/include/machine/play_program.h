@@ -25,6 +25,10 @@ RunFacts SurveyProgram(const std::string& name, ProgramEntry entry);
 // returns that run's exit status. `base` supplies the program's name and
 // console; its clock and display are set here. `player.facts` must be the
 // program's (SurveyProgram); its other fields are where to start.
-int PlayProgram(ProgramEntry entry, const MachineConfig& base, Clock& wall, Screen& screen, Player& player);
+// `origin_wall_ns`, when not negative, is when the process started on
+// `wall`: a first run that starts in text mode is paced from there, so the
+// time it took to open the screen comes out of its opening pause.
+int PlayProgram(ProgramEntry entry, const MachineConfig& base, Clock& wall, Screen& screen, Player& player,
+                int64_t origin_wall_ns = -1);
 
 }  // namespace platform
