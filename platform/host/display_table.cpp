@@ -19,7 +19,7 @@ std::span<const HostDisplay> CompiledDisplays() {
       {"window", OpenSdlWindow, PrepareSdlWindow},
 #endif
 #ifdef VGADEMOS_DISPLAY_TERMINAL
-      {"terminal", OpenTerminalDisplay},
+      {"terminal", OpenTerminalDisplay, nullptr, OpenTerminalScreen},
 #endif
   };
   return table;

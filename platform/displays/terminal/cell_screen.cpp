@@ -1,5 +1,6 @@
 #include "displays/terminal/cell_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::terminal {
@@ -38,6 +39,7 @@ uint8_t B(int32_t c) { return uint8_t(c); }
 
 void CellScreen::Reset(const CellRect& rect) {
   rect_ = rect;
+  covered_ = {};
   const size_t n = size_t(rect.cols) * size_t(rect.rows);
   shown_.assign(n, Cell{});
   next_.assign(n, Cell{});
@@ -95,6 +97,25 @@ void CellScreen::SetColours(const Cell& cell, std::string& out) {
   if (need_bg) bg_ = cell.bg;
 }
 
+bool CellScreen::Covered(int col, int row) const {
+  return col >= covered_.col && col < covered_.col + covered_.cols && row >= covered_.row &&
+         row < covered_.row + covered_.rows;
+}
+
+void CellScreen::Cover(const CellRect& area) {
+  // In the picture's cells, cut to the picture.
+  CellRect covered;
+  const int first_col = std::max(area.col - rect_.col, 0), end_col = std::min(area.col + area.cols - rect_.col, rect_.cols);
+  const int first_row = std::max(area.row - rect_.row, 0), end_row = std::min(area.row + area.rows - rect_.row, rect_.rows);
+  if (area.cols > 0 && area.rows > 0 && first_col < end_col && first_row < end_row)
+    covered = {first_col, first_row, end_col - first_col, end_row - first_row};
+  // A symbol of 0 is sent by no picture: those cells look changed.
+  for (int r = covered_.row; r < covered_.row + covered_.rows; ++r)
+    for (int c = covered_.col; c < covered_.col + covered_.cols; ++c)
+      shown_[size_t(r) * size_t(rect_.cols) + size_t(c)] = Cell{0, -1, -1, 0};
+  covered_ = covered;
+}
+
 Cell CellScreen::Oriented(const Cell& cell) const {
   if (cell.complement == 0) return cell;
   const int as_is = (cell.fg != fg_) + (cell.bg != bg_);
@@ -115,6 +136,10 @@ int CellScreen::EmitChanges(std::string& out) {
       const size_t i = size_t(r) * size_t(rect_.cols) + size_t(c);
       const Cell& cell = next_[i];
       if (shown_known_ && LooksSame(shown_[i], cell)) continue;
+      if (Covered(c, r)) {
+        cursor = -1;  // never sent again over what covers it
+        continue;
+      }
       if (cursor != c) {
         char* end = cursor >= 0 ? chafa_term_info_emit_cursor_right(info_, buf, guint(c - cursor))
                                 : chafa_term_info_emit_cursor_to_pos(info_, buf, guint(rect_.col + c),
