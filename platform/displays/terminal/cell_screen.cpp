@@ -44,15 +44,27 @@ void CellScreen::Reset(const CellRect& rect) {
   shown_.assign(n, Cell{});
   next_.assign(n, Cell{});
   shown_known_ = false;
-  fg_ = bg_ = -1;
+  ForgetColours();
 }
 
-void CellScreen::SetColours(const Cell& cell, std::string& out) {
+void CellScreen::SetColours(const Cell& given, std::string& out) {
+  Cell cell = given;
+  char buf[CHAFA_TERM_SEQ_LENGTH_MAX * 2];
+  if (mode_ == CHAFA_CANVAS_MODE_INDEXED_8) {
+    cell.bg &= 7;  // a bright background is its base colour
+    const int bold = cell.fg >= 8;
+    if (cell.symbol != ' ' && bold != bold_) {
+      // Bold goes off only with every attribute, the colours too.
+      char* end = bold ? chafa_term_info_emit_enable_bold(info_, buf) : chafa_term_info_emit_reset_attributes(info_, buf);
+      out.append(buf, size_t(end - buf));
+      if (!bold) fg_ = bg_ = -1;
+      bold_ = bold;
+    }
+  }
   // A space shows only its background, so its foreground can stay as it is.
   const bool need_fg = cell.symbol != ' ' && cell.fg != fg_;
   const bool need_bg = cell.bg != bg_;
   if (!need_fg && !need_bg) return;
-  char buf[CHAFA_TERM_SEQ_LENGTH_MAX * 2];
   char* end = buf;
   switch (mode_) {
     case CHAFA_CANVAS_MODE_TRUECOLOR:
@@ -83,9 +95,9 @@ void CellScreen::SetColours(const Cell& cell, std::string& out) {
       break;
     case CHAFA_CANVAS_MODE_INDEXED_8:
       if (need_fg && need_bg)
-        end = chafa_term_info_emit_set_color_fgbg_8(info_, buf, uint8_t(cell.fg), uint8_t(cell.bg));
+        end = chafa_term_info_emit_set_color_fgbg_8(info_, buf, uint8_t(cell.fg & 7), uint8_t(cell.bg));
       else if (need_fg)
-        end = chafa_term_info_emit_set_color_fg_8(info_, buf, uint8_t(cell.fg));
+        end = chafa_term_info_emit_set_color_fg_8(info_, buf, uint8_t(cell.fg & 7));
       else
         end = chafa_term_info_emit_set_color_bg_8(info_, buf, uint8_t(cell.bg));
       break;
@@ -118,6 +130,10 @@ void CellScreen::Cover(const CellRect& area) {
 
 Cell CellScreen::Oriented(const Cell& cell) const {
   if (cell.complement == 0) return cell;
+  if (mode_ == CHAFA_CANVAS_MODE_INDEXED_8 && (cell.fg >= 8) != (cell.bg >= 8)) {
+    // Only a foreground can be bright.
+    return cell.fg >= 8 ? cell : Cell{cell.complement, cell.bg, cell.fg, cell.symbol};
+  }
   const int as_is = (cell.fg != fg_) + (cell.bg != bg_);
   const int swapped = (cell.bg != fg_) + (cell.fg != bg_);
   return swapped < as_is ? Cell{cell.complement, cell.bg, cell.fg, cell.symbol} : cell;

@@ -58,7 +58,7 @@ class CellScreen {
   void Cover(const CellRect& area);
 
   // The colours in force are unknown again: something else set its own.
-  void ForgetColours() { fg_ = bg_ = -1; }
+  void ForgetColours() { fg_ = bg_ = -1, bold_ = -1; }
 
  private:
   void SetColours(const Cell& cell, std::string& out);
@@ -76,6 +76,7 @@ class CellScreen {
   std::vector<Cell> next_;
   bool shown_known_ = false;
   int64_t fg_ = -1, bg_ = -1;  // colours in force; -1 unknown
+  int bold_ = -1;               // in 8 colours: bold in force; -1 unknown
   std::string gap_;             // cells that stay, as they would be sent again
 
   // Gaps longer than this are always crossed by moving the cursor.
