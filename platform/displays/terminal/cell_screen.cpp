@@ -51,8 +51,11 @@ void CellScreen::SetColours(const Cell& given, std::string& out) {
   Cell cell = given;
   char buf[CHAFA_TERM_SEQ_LENGTH_MAX * 2];
   if (mode_ == CHAFA_CANVAS_MODE_INDEXED_8) {
-    cell.bg &= 7;  // a bright background is its base colour
+    // Bright is bold on the base colour; a bright background is its base
+    // colour.
     const int bold = cell.fg >= 8;
+    cell.fg &= 7;
+    cell.bg &= 7;
     if (cell.symbol != ' ' && bold != bold_) {
       // Bold goes off only with every attribute, the colours too.
       char* end = bold ? chafa_term_info_emit_enable_bold(info_, buf) : chafa_term_info_emit_reset_attributes(info_, buf);
