@@ -113,10 +113,11 @@ TEST_F(CellScreenTest, SendsACellOrItsComplementWhicheverKeepsTheColoursInForce)
 }
 
 TEST_F(CellScreenTest, SendsTheStandardColoursAsTerminalsOf16And8HaveThem) {
-  // Light green (10) on black, then green (2) on black, then black on light
-  // green in the lower half (the same as light green in the upper half on
-  // black), then a line on light green, which has no complement.
-  const std::vector<Cell> cells = {Cell{'A', 10, 0}, Cell{'B', 2, 0}, Cell{0x2584, 0, 10, 0x2580},
+  // Light green (10) on black, then green (2) on black, black on green,
+  // then black on light green in the lower half (the same as light green in
+  // the upper half on black), then a line on light green, which has no
+  // complement.
+  const std::vector<Cell> cells = {Cell{'A', 10, 0}, Cell{'B', 2, 0}, Cell{'C', 0, 2}, Cell{0x2584, 0, 10, 0x2580},
                                    Cell{0x2500, 0, 10}};
   struct Case {
     ChafaCanvasMode mode;
@@ -124,17 +125,17 @@ TEST_F(CellScreenTest, SendsTheStandardColoursAsTerminalsOf16And8HaveThem) {
   };
   const Case cases[] = {
       {CHAFA_CANVAS_MODE_INDEXED_16,
-       "\033[1;1H\033[92;40mA\033[32mB\033[92m\xe2\x96\x80\033[30;102m\xe2\x94\x80"},
+       "\033[1;1H\033[92;40mA\033[32mB\033[30;42mC\033[102m\xe2\x96\x84\xe2\x94\x80"},
       // Bright is bold, which only a reset ends, and a foreground only.
       {CHAFA_CANVAS_MODE_INDEXED_8,
-       "\033[1;1H\033[1m\033[32;40mA\033[0m\033[32;40mB\033[1m\xe2\x96\x80\033[0m\033[30;42m\xe2\x94\x80"},
+       "\033[1;1H\033[1m\033[32;40mA\033[0m\033[32;40mB\033[30;42mC\033[1m\033[32;40m\xe2\x96\x80\033[0m\033[30;42m\xe2\x94\x80"},
   };
   for (const Case& c : cases) {
     CellScreen screen(info_, c.mode);
-    screen.Reset({0, 0, 4, 1});
+    screen.Reset({0, 0, 5, 1});
     screen.next() = cells;
     std::string out;
-    EXPECT_EQ(screen.EmitChanges(out), 4);
+    EXPECT_EQ(screen.EmitChanges(out), 5);
     EXPECT_EQ(out, c.bytes) << "canvas mode " << int(c.mode);
   }
 }
