@@ -129,14 +129,20 @@ void Machine::PollScreen() {
   config_.screen->Poll(commands_);
   // Copied: a command may end the run or restart it, and commands_ is
   // filled again by a pause's polls.
-  const std::vector<PlayerCommand> commands = commands_;
-  for (const PlayerCommand& command : commands) Apply(command);
+  ApplyAll(std::vector<PlayerCommand>(commands_));
   if (config_.player->paused && !Seeking()) PauseHere();
 }
 
-void Machine::Apply(const PlayerCommand& command) {
+void Machine::ApplyAll(const std::vector<PlayerCommand>& commands) {
+  int64_t target_ns = -1;
+  for (const PlayerCommand& command : commands) Apply(command, target_ns);
+  if (target_ns >= 0) Seek(target_ns);
+}
+
+void Machine::Apply(const PlayerCommand& command, int64_t& target_ns) {
   using Kind = PlayerCommand::Kind;
   Player& player = *config_.player;
+  const int64_t from_ns = target_ns >= 0 ? target_ns : NowNs();
   switch (command.kind) {
     case Kind::kTogglePause:
       player.paused = !player.paused;
@@ -150,14 +156,14 @@ void Machine::Apply(const PlayerCommand& command) {
     case Kind::kStepBack:
     case Kind::kStepForward:
       player.paused = true;
-      Seek(player.TargetOf(command, NowNs()));
+      target_ns = player.TargetOf(command, from_ns);
       break;
     case Kind::kSeekBy:
     case Kind::kSeekTo:
     case Kind::kSeekToPercent:
     case Kind::kToStart:
     case Kind::kToEnd:
-      Seek(player.TargetOf(command, NowNs()));
+      target_ns = player.TargetOf(command, from_ns);
       break;
     case Kind::kSlower:
     case Kind::kFaster:
@@ -225,8 +231,7 @@ void Machine::PauseHere() {
     ThrowIfInterrupted();
     commands_.clear();
     config_.screen->Poll(commands_);
-    const std::vector<PlayerCommand> commands = commands_;
-    for (const PlayerCommand& command : commands) Apply(command);
+    ApplyAll(std::vector<PlayerCommand>(commands_));
   }
   config_.screen->ShowStatus(player.Status(NowNs(), Seeking()));
   if (config_.paced) config_.paced->Reanchor();
