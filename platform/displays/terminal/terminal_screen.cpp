@@ -71,7 +71,6 @@ struct Overlay {
   std::string status_line;  // the status row's text; empty: the row is blank
   PlayerStatus status;
   bool help = false;
-  friend bool operator==(const Overlay&, const Overlay&) = default;
 };
 
 class TerminalScreen final : public Screen {
