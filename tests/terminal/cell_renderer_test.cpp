@@ -86,7 +86,8 @@ TEST_F(CellRendererTest, ShortCutsGiveTheCellsOfAFreshRenderInSymbolsTheLocaleSh
         // line symbols (with no colour, chafa's choice of them).
         for (const Cell& cell : screen.next())
           ASSERT_TRUE(m.ascii_only ? cell.symbol < 0x80
-                                   : m.mode == CHAFA_CANVAS_MODE_FGBG || IsBlockOrLineSymbol(cell.symbol))
+                                   : m.mode == CHAFA_CANVAS_MODE_FGBG || IsBlockOrLineSymbol(cell.symbol) ||
+                                         (m.mode == CHAFA_CANVAS_MODE_INDEXED_8 && cell.symbol == kFullBlock))
               << "U+" << std::hex << cell.symbol << ", frame " << std::dec << n;
       }
     }
@@ -125,12 +126,17 @@ TEST_F(CellRendererTest, OnePixelLinesStayLitInTheirOwnColourOverBlack) {
       CellScreen screen(info_, mode);
       screen.Reset(rect);
       // Flat pictures are spaces of one colour code each: the line's and
-      // the black's.
+      // the black's (in 8 colours, a bright one as a full block in it).
+      const auto flattened = [](Cell cell) { return cell.symbol == kFullBlock ? Cell{' ', cell.fg, cell.fg} : cell; };
       int32_t codes[2] = {};
       for (const int flat : {0, 1}) {
         renderer.Render({kWidth, kHeight, flat ? green_pixels : black_pixels, palette, 16}, screen);
-        codes[flat] = screen.next()[0].bg;
-        for (const Cell& cell : screen.next()) ASSERT_EQ(cell, (Cell{' ', codes[flat], codes[flat]}));
+        codes[flat] = flattened(screen.next()[0]).bg;
+        for (const Cell& cell : screen.next()) ASSERT_EQ(flattened(cell), (Cell{' ', codes[flat], codes[flat]}));
+        // Light green is bright: in 8 colours only a (bold) foreground shows it.
+        if (flat == 1 && mode == CHAFA_CANVAS_MODE_INDEXED_8) {
+          EXPECT_EQ(screen.next()[0].symbol, kFullBlock);
+        }
       }
       const int32_t black = codes[0], green = codes[1];
       ASSERT_NE(green, black);
@@ -147,7 +153,7 @@ TEST_F(CellRendererTest, OnePixelLinesStayLitInTheirOwnColourOverBlack) {
             on_line[size_t(y * rect.rows / kHeight) * size_t(rect.cols) + size_t(x * rect.cols / kWidth)] = true;
       for (int r = 0; r < rect.rows; ++r) {
         for (int c = 0; c < rect.cols; ++c) {
-          const Cell& cell = screen.next()[size_t(r) * size_t(rect.cols) + size_t(c)];
+          const Cell cell = flattened(screen.next()[size_t(r) * size_t(rect.cols) + size_t(c)]);
           SCOPED_TRACE(testing::Message() << "cell " << c << ", " << r << ": U+" << std::hex << cell.symbol << " "
                                           << cell.fg << " on " << cell.bg);
           EXPECT_TRUE(cell.bg == green || cell.bg == black);
