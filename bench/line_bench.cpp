@@ -17,7 +17,8 @@
 // And the floor of a whole pass: clearing the page (memset) and writing the
 // frame's pixels alone, each distinct pixel once, from a precomputed list;
 // beside it, the clear plus our 1200 lines. The whole pass (clear, draw,
-// build, rotate) is BM_FrameLoopPass in wavemesh_bench.
+// build, rotate) is BM_FrameLoopPass in wavemesh_bench. These are
+// measurements to compare changes by: no ratio to the floor is a goal.
 //
 // Counters: `pixels` is how many pixels each one's frame lights (they
 // differ by the rounding rules of each raster), `clipped` how many segments

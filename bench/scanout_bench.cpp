@@ -8,7 +8,7 @@
 //                      ARGB8888 surface made once
 //   SdlConvertSurface  SDL_ConvertSurfaceFormat to ARGB8888, which makes a
 //                      new surface each time, as a one-call user would
-//   SharpScaler1to1    the window back end's scaler (displays/scaling) at
+//   SharpScaler1to1    the window back end's scaler (platform/scaling) at
 //   SharpScaler2x, 3x  one, two and three output pixels per picture pixel
 //                      each way, fed two pictures that differ in every
 //                      pixel by turns, so that its redraw-what-changed never
@@ -29,8 +29,8 @@
 
 #include "bobtrail/program_flow.h"
 #include "displays/recorder/recorder.h"
-#include "displays/scaling/scan_out.h"
-#include "displays/scaling/sharp_scale.h"
+#include "scaling/scan_out.h"
+#include "scaling/sharp_scale.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
 #include "machine/palette.h"

@@ -5,7 +5,7 @@
 namespace bobtrail {
 namespace {
 
-// Offset of block row i, column 0, in the display window: the 16-bit
+// Offset of block row i, column 0, in the video memory: the 16-bit
 // remainder of x + (y + i) * 320. The low 16 bits of a sum or product do not
 // depend on how wide the intermediate is, so plain int arithmetic then a
 // cast gives exactly the wrapped offset.
@@ -15,7 +15,7 @@ inline uint16_t RowOffset(int16_t x, int16_t y, int16_t i) { return uint16_t(x +
 // and column loops, instantiated from this template with the combine inlined,
 // so a pixel costs one offset, one block read and one combine.
 template <typename Combine>
-void CombineBlock(uint8_t* window, const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y,
+void CombineBlock(uint8_t* video_memory, const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y,
                   Combine combine) {
   for (int16_t i = 0; i < height; ++i) {
     const uint16_t row = RowOffset(x, y, i);
@@ -23,13 +23,13 @@ void CombineBlock(uint8_t* window, const uint8_t* block, int16_t width, int16_t 
     if (int{row} + width <= 65536 && int{source_row} + width <= 65536) {
       // Neither offset wraps within this row (the usual case): the same
       // bytes as below, as a plain run the compiler can vectorise.
-      uint8_t* f = window + row;
+      uint8_t* f = video_memory + row;
       const uint8_t* b = block + source_row;
       for (int j = 0; j < width; ++j) f[j] = combine(f[j], b[j]);
       continue;
     }
     for (int16_t j = 0; j < width; ++j) {
-      uint8_t& f = window[uint16_t(row + j)];
+      uint8_t& f = video_memory[uint16_t(row + j)];
       f = combine(f, block[uint16_t(source_row + j)]);
     }
   }
@@ -37,38 +37,38 @@ void CombineBlock(uint8_t* window, const uint8_t* block, int16_t width, int16_t 
 
 // Unknown modes clear the rectangle and never touch the block, so a caller
 // may pass any pointer, even null.
-void ClearBlock(uint8_t* window, int16_t width, int16_t height, int16_t x, int16_t y) {
+void ClearBlock(uint8_t* video_memory, int16_t width, int16_t height, int16_t x, int16_t y) {
   for (int16_t i = 0; i < height; ++i) {
     const uint16_t row = RowOffset(x, y, i);
-    for (int16_t j = 0; j < width; ++j) window[uint16_t(row + j)] = 0;
+    for (int16_t j = 0; j < width; ++j) video_memory[uint16_t(row + j)] = 0;
   }
 }
 
 }  // namespace
 
 void PutBlock(const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y, int16_t mode) {
-  uint8_t* window = bios::DisplayWindow();
+  uint8_t* video_memory = bios::VideoMemory();
   switch (mode) {
     case BLOCK_COPY:
-      CombineBlock(window, block, width, height, x, y, [](uint8_t, uint8_t b) { return b; });
+      CombineBlock(video_memory, block, width, height, x, y, [](uint8_t, uint8_t b) { return b; });
       break;
     case BLOCK_AND:
-      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f & b); });
+      CombineBlock(video_memory, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f & b); });
       break;
     case BLOCK_OR:
-      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f | b); });
+      CombineBlock(video_memory, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f | b); });
       break;
     case BLOCK_XOR:
-      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f ^ b); });
+      CombineBlock(video_memory, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f ^ b); });
       break;
     case BLOCK_ADD:
-      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f + b); });
+      CombineBlock(video_memory, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f + b); });
       break;
     case BLOCK_SUB:
-      CombineBlock(window, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f - b); });
+      CombineBlock(video_memory, block, width, height, x, y, [](uint8_t f, uint8_t b) { return uint8_t(f - b); });
       break;
     default:
-      ClearBlock(window, width, height, x, y);
+      ClearBlock(video_memory, width, height, x, y);
       break;
   }
 }

@@ -1,13 +1,13 @@
 // The one drawing primitive: combines a rectangular block of bytes into the
 // 320 x 200 frame buffer under one of seven rules.
 //
-// The frame buffer is the start of the 65,536-byte display window; the byte
+// The frame buffer is the start of the 65,536 bytes of video memory; the byte
 // of column x, row y is at offset y * 320 + x. PutBlock does not clip: the
 // offset is taken modulo 65,536, so a block that runs past column 319 goes on
 // at the left of the next row, rows 200 and below land in the hidden bytes
 // from 64,000 up and then wrap to offset 0, and negative positions wrap the
 // same way (row -1 is offsets 65,216 to 65,535). Every write therefore stays
-// inside the window.
+// inside video memory.
 //
 // `block` holds width * height bytes, row-major; it is read only in modes 1
 // to 6. A width or height of 0 or less draws nothing.

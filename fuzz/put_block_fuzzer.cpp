@@ -7,10 +7,10 @@
 // byte past it is caught by AddressSanitizer; in the modes that do not read
 // the block (any mode outside 1 to 6) it is an empty allocation, so any read
 // at all is caught. To keep each run short, a block is at most 256 KiB (four
-// times the window): a larger one loses rows from the bottom.
+// times video memory): a larger one loses rows from the bottom.
 //
-// Checks, besides what the sanitizers catch: the whole display window
-// afterwards equals the model in reference_block.h applied to the window as
+// Checks, besides what the sanitizers catch: the whole video memory
+// afterwards equals the model in reference_block.h applied to video memory as
 // it was, and the palette is untouched.
 #include <algorithm>
 #include <memory>
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto& card = fuzz::TheMachine().card();
   const platform::Dac dac_before = card.dac();
-  fuzz::Window expected;
-  std::copy_n(bios::DisplayWindow(), fuzz::kWindowBytes, expected.begin());
+  fuzz::VideoMemory expected;
+  std::copy_n(bios::VideoMemory(), fuzz::kVideoMemoryBytes, expected.begin());
   fuzz::ReferenceBlock(expected, block.get(), width, height, x, y, mode);
 
   PutBlock(block.get(), width, height, x, y, mode);
-  fuzz::Check(std::equal(expected.begin(), expected.end(), bios::DisplayWindow()),
-              "the display window matches the model");
+  fuzz::Check(std::equal(expected.begin(), expected.end(), bios::VideoMemory()),
+              "the video memory matches the model");
   fuzz::Check(card.dac() == dac_before, "the palette is untouched");
   return 0;
 }

@@ -10,10 +10,10 @@
 
 namespace fuzz {
 
-inline constexpr int kWindowBytes = 65536;
-using Window = std::array<uint8_t, kWindowBytes>;
+inline constexpr int kVideoMemoryBytes = 65536;
+using VideoMemory = std::array<uint8_t, kVideoMemoryBytes>;
 
-inline void ReferenceBlock(Window& w, const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y,
+inline void ReferenceBlock(VideoMemory& w, const uint8_t* block, int16_t width, int16_t height, int16_t x, int16_t y,
                            int16_t mode) {
   for (int i = 0; i < height; ++i) {
     for (int j = 0; j < width; ++j) {

@@ -5,7 +5,7 @@
 // terminating zero, so reading past the end is caught by AddressSanitizer;
 // a zero byte inside it ends the string there, as it would for the program.
 //
-// Checks, besides what the sanitizers catch: the display window afterwards
+// Checks, besides what the sanitizers catch: the video memory afterwards
 // equals the model of reference_block.h applied, character by character, at
 // x + 6 i (16-bit), with each character's glyph and nothing for a byte
 // without one.
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(text.get(), rest.data(), length);
   text[length] = '\0';
 
-  fuzz::Window expected;
-  std::copy_n(bios::DisplayWindow(), fuzz::kWindowBytes, expected.begin());
+  fuzz::VideoMemory expected;
+  std::copy_n(bios::VideoMemory(), fuzz::kVideoMemoryBytes, expected.begin());
   const size_t drawn = std::strlen(text.get());
   for (size_t i = 0; i < drawn; ++i) {
     const uint8_t* glyph = FindGlyph(uint8_t(text[i]));
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   WriteText(text.get(), x, y, mode);
-  fuzz::Check(std::equal(expected.begin(), expected.end(), bios::DisplayWindow()),
-              "the display window matches the model");
+  fuzz::Check(std::equal(expected.begin(), expected.end(), bios::VideoMemory()),
+              "the video memory matches the model");
   return 0;
 }

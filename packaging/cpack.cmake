@@ -15,8 +15,10 @@ refresh, BIOS video service and graphics library) and show exactly what
 that machine would have shown: in a window, or in a terminal with
 character cells, sixels or the kitty graphics protocol.
 
-vgacap runs either demo with no display and records it as an animated
-GIF, PNG frames, its final picture or a trace of its calls.")
+vgacap runs either demo with no display and records it, several outputs
+from one run: an animated GIF, an animated WebP, a video (MP4, WebM or
+MKV), PNG pictures (every frame, or the final one) and a trace of the
+calls the demo makes.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -29,6 +31,9 @@ if(VGADEMOS_WINDOW)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stripped as dh_strip strips: symbols and debugging sections go, the
+# compilers' .comment sections stay (lintian mentions them as info only, and
+# Debian's own packages keep them).
 set(CPACK_STRIP_FILES ON)
 # Modes as Debian expects them, whatever the umask of the build.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,8 +1,6 @@
 #include "wavemesh/wave_mesh.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace wavemesh {
@@ -13,14 +11,6 @@ uint16_t vertexCount;
 uint16_t edgeCount;
 
 namespace {
-
-// The bits of a float (std::bit_cast is missing from some standard
-// libraries this builds with; memcpy compiles to a move).
-uint32_t BitsOf(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
 
 // |max - min| / steps in double; a step count of 0 gives a step so large that
 // the first value is the only one.
@@ -35,60 +25,40 @@ void BuildWaveMesh(float xMin, float xMax, uint16_t xSteps, float yMin, float yM
   const double stepX = StepSize(xMin, xMax, xSteps);
   const double stepY = StepSize(yMin, yMax, ySteps);
 
-  // Every row walks the same y values from yMin, so the columns are worked
-  // out once: each one's y, scaled, and the second factor of its samples,
-  // sin(y + phase). A coordinate that does not rise (a lost step, a NaN)
-  // ends the row as reaching the end would; no row is longer than the
-  // vertex table. Each sample is then sin(x + phase) * sin(y + phase), from
-  // 50 sines instead of 1250; and from 25 when, as in the frame loop, the
-  // rows walk the same values as the columns: a row whose x has the bits of
-  // its column's y takes that column's sine.
-  static float columnAt[MAX_VERTICES];
-  static float columnY[MAX_VERTICES];
-  static double columnFactor[MAX_VERTICES];
-  int columns = 0;
-  for (float y = yMin;;) {
-    columnAt[columns] = y;
-    columnY[columns] = float(SURFACE_SCALE * double(y));
-    columnFactor[columns] = std::sin(double(y) + double(phase));
-    ++columns;
-    const float yNext = float(double(y) + stepY);
-    if (!(yNext < yMax && yNext > y) || columns == MAX_VERTICES) break;
-    y = yNext;
-  }
-
   int v = 1;  // next vertex number
   int e = 1;  // next edge number
   int prevRowStart = 0, prevRowCount = 0;
   float x = xMin;
-  for (int row = 0;; ++row) {
-    // A row as long as the columns, or as the vertex table has room for.
+  for (;;) {
     const int rowStart = v;
-    const int rowCount = std::min(columns, MAX_VERTICES + 1 - rowStart);
-    const bool likeColumn = row < columns && BitsOf(x) == BitsOf(columnAt[row]);
-    const double rowFactor = likeColumn ? columnFactor[row] : std::sin(double(x) + double(phase));
-    const float rowX = likeColumn ? columnY[row] : float(SURFACE_SCALE * double(x));
-    for (int column = 0; column < rowCount; ++column) {
-      const double s = rowFactor * columnFactor[column];
-      vertexTable[rowStart + column - 1] = {rowX, columnY[column], float(SURFACE_SCALE * s)};
-    }
-    v += rowCount;
-
-    // Row edges, each sample to the next; then link edges, from the last
-    // column back to the first, each to the same column of the row before.
-    // For rows of ySteps samples these are the ySteps links (n + 1 - ySteps
-    // - j, n + 1 - j), j = 1 .. ySteps. Edges beyond the table are left out.
-    const int rowEdges = std::min(rowCount - 1, MAX_EDGES + 1 - e);
-    for (int column = 0; column < rowEdges; ++column) {
-      edgeTable[e - 1 + column] = {uint16_t(rowStart + column), uint16_t(rowStart + column + 1)};
-    }
-    e += rowEdges;
-    if (prevRowCount > 0) {
-      const int links = std::min(std::min(rowCount, prevRowCount), MAX_EDGES + 1 - e);
-      for (int c = std::min(rowCount, prevRowCount), n = 0; n < links; --c, ++n) {
-        edgeTable[e - 1 + n] = {uint16_t(prevRowStart + c - 1), uint16_t(rowStart + c - 1)};
+    float y = yMin;
+    for (;;) {
+      const double s = std::sin(double(x) + double(phase)) * std::sin(double(y) + double(phase));
+      vertexTable[v - 1] = {float(SURFACE_SCALE * double(x)), float(SURFACE_SCALE * double(y)),
+                            float(SURFACE_SCALE * s)};
+      const float yNext = float(double(y) + stepY);
+      // A coordinate that does not rise (a lost step, a NaN) ends the row as
+      // reaching the end would; so does a full vertex table.
+      const bool another = yNext < yMax && yNext > y && v < MAX_VERTICES;
+      if (another && e <= MAX_EDGES) {
+        edgeTable[e - 1] = {uint16_t(v), uint16_t(v + 1)};  // row edge
+        ++e;
       }
-      e += links;
+      ++v;
+      y = yNext;
+      if (!another) break;
+    }
+    const int rowCount = v - rowStart;
+
+    // Link edges, from the last column back to the first, each to the same
+    // column of the row before. For rows of ySteps samples these are the
+    // ySteps links (n + 1 - ySteps - j, n + 1 - j), j = 1 .. ySteps.
+    if (prevRowCount > 0) {
+      for (int c = rowCount; c >= 1; --c) {
+        if (c > prevRowCount || e > MAX_EDGES) continue;
+        edgeTable[e - 1] = {uint16_t(prevRowStart + c - 1), uint16_t(rowStart + c - 1)};
+        ++e;
+      }
     }
     prevRowStart = rowStart;
     prevRowCount = rowCount;
@@ -132,17 +102,11 @@ struct RotationMatrix {
 
 void RotateMesh(const RotationAngles& angles) {
   const RotationMatrix m = MatrixOf(angles);
-  // The new x and y side by side, each with the same operations in the
-  // same order as the new z: (m1 x + m2 y) + m3 z, every product and sum
-  // rounded to a double.
-  using Pair = double __attribute__((vector_size(16)));
-  const Pair first{double(m.m11), double(m.m21)}, second{double(m.m12), double(m.m22)},
-      third{double(m.m13), double(m.m23)};
   for (int v = 1; v <= vertexCount; ++v) {
     const Vertex p = vertexTable[v - 1];
     const double x = p.x, y = p.y, z = p.z;
-    const Pair xy = first * x + second * y + third * z;
-    vertexTable[v - 1] = {float(xy[0]), float(xy[1]),
+    vertexTable[v - 1] = {float(double(m.m11) * x + double(m.m12) * y + double(m.m13) * z),
+                          float(double(m.m21) * x + double(m.m22) * y + double(m.m23) * z),
                           float(double(m.m31) * x + double(m.m32) * y + double(m.m33) * z)};
   }
 }

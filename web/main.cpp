@@ -1,17 +1,14 @@
-// The page's module: both demos, run by the page through the web host.
-#include <array>
+// The page's module: the demos of the programs' table, run by the page
+// through the web host.
+#include <vector>
 
-#include "bobtrail/program_flow.h"
+#include "host/demo_programs.h"
 #include "web_host/web_host.h"
-#include "wavemesh/frame_loop.h"
 
-namespace {
-
-constexpr std::array<platform::WebProgram, 2> kPrograms = {{
-    {"wavemesh", wavemesh::WavemeshProgram},
-    {"bobtrail", bobtrail::BobtrailProgram},
-}};
-
-}  // namespace
-
-int main() { return platform::ServeWebPrograms(kPrograms); }
+int main() {
+  // The web host keeps the span it is given: the list lives as long as the
+  // module.
+  static std::vector<platform::WebProgram> programs;
+  for (const platform::DemoProgram& p : platform::DemoPrograms()) programs.push_back({p.name, p.entry});
+  return platform::ServeWebPrograms(programs);
+}

@@ -27,7 +27,7 @@ int Run(const std::string& name, ProgramEntry entry) {
   bool untried = false;
   std::unique_ptr<Screen> screen;
   if (player.facts.width > 0) screen = OpenHostScreen(request, why, untried);
-  if (screen) return PlayProgram(entry, std::move(config), wall, *screen, player);
+  if (screen) return PlayProgram(entry, config, wall, *screen, player);
 
   // No screen: one run, paced all the same, on a display opened at graphics
   // start-up, or on none (the program's own failure path then says so).

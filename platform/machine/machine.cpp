@@ -37,7 +37,6 @@ void Machine::WriteConsole(std::string_view text) { config_.console_out(text); }
 void Machine::WriteError(std::string_view text) { config_.error_out(text); }
 
 bool Machine::SwitchMode(uint8_t mode, std::string& why) {
-  graph_.line_pixels = nullptr;  // the page it points into may move
   const VideoModeInfo* info = FindVideoMode(mode);
   if (!info) {
     why = "the card has no video mode " + std::to_string(mode);
@@ -187,13 +186,12 @@ void Machine::Seek(int64_t target_ns) {
   const int64_t now = NowNs();
   if (target_ns > now) {
     SeekForward(target_ns);
-  } else if (target_ns < now) {
-    throw RunRestart{target_ns};
-  } else if (due_refresh_ != shown_refresh_ && display_ && card_.InGraphics()) {
-    // Here already, but faster than 1 x the picture of this moment was
-    // skipped: it is made again exactly by a replay.
-    throw RunRestart{target_ns};
+    return;
   }
+  // Backwards, a replay. Here already, a replay too when, faster than 1 x,
+  // the picture of this moment was skipped: it is made again exactly.
+  const bool picture_skipped = due_refresh_ != shown_refresh_ && display_ && card_.InGraphics();
+  if (target_ns < now || picture_skipped) throw RunRestart{target_ns};
 }
 
 void Machine::SeekForward(int64_t at_ns) {

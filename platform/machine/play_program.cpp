@@ -46,7 +46,7 @@ RunFacts SurveyProgram(const std::string& name, ProgramEntry entry) {
   return facts;
 }
 
-int PlayProgram(ProgramEntry entry, MachineConfig base, Clock& wall, Screen& screen, Player& player) {
+int PlayProgram(ProgramEntry entry, const MachineConfig& base, Clock& wall, Screen& screen, Player& player) {
   for (;;) {
     PacedClock clock(wall);
     clock.SetSpeed(player.speed_log2);

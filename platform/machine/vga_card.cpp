@@ -33,7 +33,7 @@ bool VgaCard::SetMode(uint8_t number) {
   visual_page_ = 0;
   if (info->linear || number == kTextMode) {
     planes_.clear();
-    window_.fill(0);
+    video_memory_.fill(0);
     dac_ = Mode13hDefaultDac();
   } else {
     planes_.assign(size_t(info->pages) * PageBytes(), 0);
@@ -53,7 +53,7 @@ Picture VgaCard::Visible() {
   p.palette = widened_;
   p.colors = mode_->linear ? 256 : 16;
   if (mode_->linear) {
-    p.pixels = std::span<const uint8_t>(window_.data(), size_t(p.width) * size_t(p.height));
+    p.pixels = std::span<const uint8_t>(video_memory_.data(), size_t(p.width) * size_t(p.height));
   } else if (InGraphics()) {
     p.pixels = std::span<const uint8_t>(Page(visual_page_), PageBytes());
   }

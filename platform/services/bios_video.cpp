@@ -25,6 +25,6 @@ void SetColorRegister(uint16_t index, uint8_t red, uint8_t green, uint8_t blue) 
   machine.card().dac()[index & 0xFF] = {uint8_t(red & 63), uint8_t(green & 63), uint8_t(blue & 63)};
 }
 
-uint8_t* DisplayWindow() { return platform::Machine::Current().card().display_window().data(); }
+uint8_t* VideoMemory() { return platform::Machine::Current().card().video_memory().data(); }
 
 }  // namespace bios

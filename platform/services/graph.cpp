@@ -39,13 +39,13 @@ constexpr std::array<std::pair<int16_t, std::string_view>, 10> kDriverFiles{{
 constexpr std::array<uint8_t, 3> kVgaCardModes{0x0E, 0x10, 0x12};
 // clang-format on
 
-platform::Machine& M() { return platform::Machine::Current(); }
-platform::GraphState& State() { return M().graph(); }
+platform::Machine& CurrentMachine() { return platform::Machine::Current(); }
+platform::GraphState& LibraryState() { return CurrentMachine().graph(); }
 
-void Fail(int16_t code) { State().result = code; }
+void Fail(int16_t code) { LibraryState().result = code; }
 
 bool Ready() {
-  if (State().initialized) return true;
+  if (LibraryState().initialized) return true;
   Fail(kNotInitialized);
   return false;
 }
@@ -56,19 +56,8 @@ platform::PageView ActivePage(platform::Machine& m) {
   return {card.Page(m.graph().active_page), card.mode().width, card.mode().height};
 }
 
-void KeepActivePage(platform::Machine& m) {
-  const platform::PageView page = ActivePage(m);
-  platform::GraphState& s = m.graph();
-  s.line_pixels = page.pixels;
-  s.line_width = page.width;
-  s.line_height = page.height;
-}
-
 [[gnu::always_inline]] inline void DrawOnActivePage(platform::Machine& m, int x1, int y1, int x2, int y2) {
   const platform::GraphState& s = m.graph();
-  if (s.line_pixels) [[likely]] {
-    return platform::DrawLine({s.line_pixels, s.line_width, s.line_height}, x1, y1, x2, y2, s.color);
-  }
   if (!s.initialized) return Fail(kNotInitialized);
   platform::DrawLine(ActivePage(m), x1, y1, x2, y2, s.color);
 }
@@ -77,7 +66,7 @@ void KeepActivePage(platform::Machine& m) {
 // nothing across a call.
 [[gnu::noinline]] void TracedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   platform::TraceCall("Line", {x1, y1, x2, y2});
-  DrawOnActivePage(M(), x1, y1, x2, y2);
+  DrawOnActivePage(CurrentMachine(), x1, y1, x2, y2);
 }
 
 }  // namespace
@@ -87,7 +76,7 @@ const DriverImage* VgaDriver() { return &kVgaDriverImage; }
 int16_t RegisterBGIdriver(const void* image) {
   int16_t result;
   if (image && std::memcmp(image, &kVgaDriverImage, sizeof kVgaDriverImage) == 0) {
-    State().vga_driver_registered = true;
+    LibraryState().vga_driver_registered = true;
     result = VGA;
   } else {
     Fail(kInvalidDriver);
@@ -99,7 +88,7 @@ int16_t RegisterBGIdriver(const void* image) {
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   platform::TraceCallText("InitGraph", {driver, mode}, path);
-  auto& s = State();
+  auto& s = LibraryState();
   if (driver == DETECT) {  // the card is a VGA; detection picks its best mode
     driver = VGA;
     mode = VGAHi;
@@ -127,21 +116,20 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
     return Fail(kInvalidMode);
   }
   std::string why;
-  if (!M().SwitchMode(kVgaCardModes[size_t(mode)], why)) {
+  if (!CurrentMachine().SwitchMode(kVgaCardModes[size_t(mode)], why)) {
     driver = kHardwareNotDetected;
     return Fail(kHardwareNotDetected);
   }
   s.initialized = true;
-  s.pages = M().card().mode().pages;
+  s.pages = CurrentMachine().card().mode().pages;
   s.active_page = 0;
   s.color = 15;
   s.result = kOk;
-  KeepActivePage(M());
 }
 
 int16_t GraphResult() {
-  const int16_t result = State().result;
-  State().result = kOk;
+  const int16_t result = LibraryState().result;
+  LibraryState().result = kOk;
   platform::TraceCall("GraphResult", {}, result);
   return result;
 }
@@ -152,8 +140,8 @@ std::string GraphErrorMsg(int16_t code) {
     case kOk: text = "No error"; break;
     case kNotInitialized: text = "(BGI) graphics not installed"; break;
     case kHardwareNotDetected: text = "Graphics hardware not detected"; break;
-    case kDriverFileNotFound: text = "Device driver file not found (" + std::string(State().driver_file) + ")"; break;
-    case kInvalidDriver: text = "Invalid device driver file (" + std::string(State().driver_file) + ")"; break;
+    case kDriverFileNotFound: text = "Device driver file not found (" + std::string(LibraryState().driver_file) + ")"; break;
+    case kInvalidDriver: text = "Invalid device driver file (" + std::string(LibraryState().driver_file) + ")"; break;
     case kNoMemoryForDriver: text = "Not enough memory to load driver"; break;
     case kNoMemoryScanFill: text = "Out of memory in scan fill"; break;
     case kNoMemoryFloodFill: text = "Out of memory in flood fill"; break;
@@ -174,48 +162,47 @@ std::string GraphErrorMsg(int16_t code) {
 void SetVisualPage(int16_t page) {
   platform::TraceCall("SetVisualPage", {page});
   if (!Ready()) return;
-  M().CatchUp();  // retraces that fell due still showed the old page
-  if (page >= 0 && page < State().pages) M().card().set_visual_page(page);
+  CurrentMachine().CatchUp();  // retraces that fell due still showed the old page
+  if (page >= 0 && page < LibraryState().pages) CurrentMachine().card().set_visual_page(page);
 }
 
 void SetActivePage(int16_t page) {
   platform::TraceCall("SetActivePage", {page});
   if (!Ready()) return;
-  if (page < 0 || page >= State().pages) return;
-  State().active_page = page;
-  KeepActivePage(M());
+  if (page < 0 || page >= LibraryState().pages) return;
+  LibraryState().active_page = page;
 }
 
 void ClearDevice() {
   platform::TraceCall("ClearDevice", {});
   if (!Ready()) return;
-  auto& card = M().card();
-  std::memset(card.Page(State().active_page), 0, card.PageBytes());
+  auto& card = CurrentMachine().card();
+  std::memset(card.Page(LibraryState().active_page), 0, card.PageBytes());
 }
 
 void SetColor(int16_t color) {
   platform::TraceCall("SetColor", {color});
   if (!Ready()) return;
-  State().color = uint8_t(color & 15);
+  LibraryState().color = uint8_t(color & 15);
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   // A frame draws a thousand lines or more: without a trace to write to,
   // the call costs a test here instead of a call into the trace, and the
   // raster is compiled in place (line_raster.h).
-  platform::Machine& m = M();
+  platform::Machine& m = CurrentMachine();
   if (m.trace()) [[unlikely]] return TracedLine(x1, y1, x2, y2);
   DrawOnActivePage(m, x1, y1, x2, y2);
 }
 
 int16_t GetMaxX() {
-  const int16_t result = State().initialized ? int16_t(M().card().mode().width - 1) : int16_t{0};
+  const int16_t result = LibraryState().initialized ? int16_t(CurrentMachine().card().mode().width - 1) : int16_t{0};
   platform::TraceCall("GetMaxX", {}, result);
   return result;
 }
 
 int16_t GetMaxY() {
-  const int16_t result = State().initialized ? int16_t(M().card().mode().height - 1) : int16_t{0};
+  const int16_t result = LibraryState().initialized ? int16_t(CurrentMachine().card().mode().height - 1) : int16_t{0};
   platform::TraceCall("GetMaxY", {}, result);
   return result;
 }
@@ -224,8 +211,8 @@ void RestoreCrtMode() {
   platform::TraceCall("RestoreCrtMode", {});
   if (!Ready()) return;
   std::string why;
-  M().SwitchMode(platform::kTextMode, why);
-  State().initialized = false;
+  CurrentMachine().SwitchMode(platform::kTextMode, why);
+  LibraryState().initialized = false;
 }
 
 }  // namespace graph

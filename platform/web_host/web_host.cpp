@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "displays/canvas/canvas_display.h"
-#include "displays/canvas/indexed_png.h"
+#include "png/indexed_png.h"
 #include "machine/interrupt.h"
 #include "web_host/browser_clock.h"
 

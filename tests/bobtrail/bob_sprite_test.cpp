@@ -12,7 +12,7 @@ namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
-using bobtrail_test::Window;
+using bobtrail_test::VideoMemory;
 
 TEST(MakeBob, BuildsTheDiscOfTwosOnTheHeap) {
   ScopedMachine m;
@@ -55,13 +55,13 @@ TEST(MakeBob, AddedOntoZerosThenSubtractedLeavesZerosAgain) {
   int16_t width = 0;
   int16_t height = 0;
   MakeBob(sprite, width, height);
-  Window& w = m.window();
+  VideoMemory& w = m.video_memory();
   PutBlock(sprite, width, height, 100, 50, BLOCK_ADD);
   for (int r = 0; r < 20; ++r)
     for (int c = 0; c < 20; ++c) EXPECT_EQ(w[size_t((50 + r) * 320 + 100 + c)], sprite[r * 20 + c]);
   EXPECT_EQ(std::count(w.begin(), w.end(), 2), 272);
   PutBlock(sprite, width, height, 100, 50, BLOCK_SUB);
-  EXPECT_EQ(w, Window{});
+  EXPECT_EQ(w, VideoMemory{});
   heap::Release(sprite);
 }
 

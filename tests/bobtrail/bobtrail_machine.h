@@ -20,7 +20,7 @@ namespace bobtrail {
 
 namespace bobtrail_test {
 
-using Window = std::array<uint8_t, platform::kDisplayWindowBytes>;
+using VideoMemory = std::array<uint8_t, platform::kVideoMemoryBytes>;
 
 class CallLog final : public platform::TraceSink {
  public:
@@ -42,7 +42,7 @@ class BobtrailMachine {
   explicit BobtrailMachine(const Options& options = {}) : machine_(Config(options)) {}
 
   platform::Machine& machine() { return machine_; }
-  Window& window() { return machine_.card().display_window(); }
+  VideoMemory& video_memory() { return machine_.card().video_memory(); }
 
   std::string console_text;
   std::string error_text;
@@ -77,7 +77,7 @@ class BobtrailMachine {
 struct ScopedMachine {
   BobtrailMachine machine;
   platform::MachineScope scope{machine.machine()};
-  Window& window() { return machine.window(); }
+  VideoMemory& video_memory() { return machine.video_memory(); }
 };
 
 }  // namespace bobtrail_test

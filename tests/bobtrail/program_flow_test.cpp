@@ -16,7 +16,7 @@ namespace {
 using bobtrail_test::BobtrailMachine;
 using bobtrail_test::Options;
 using bobtrail_test::ScopedMachine;
-using bobtrail_test::Window;
+using bobtrail_test::VideoMemory;
 
 struct Position {
   int16_t x, y;
@@ -107,8 +107,8 @@ TEST(AdvanceBob, TheBobStaysOnScreenForTheWholeRun) {
 
 // The greeting as its words must end up: each character's ink at the
 // brightness that its word reaches after all the drawings.
-Window ExpectedGreeting() {
-  Window w{};
+VideoMemory ExpectedGreeting() {
+  VideoMemory w{};
   auto put = [&](const char* text, int x, int y, auto brightness_of) {
     for (int i = 0; text[i]; ++i) {
       const uint8_t* glyph = FindGlyph(uint8_t(text[i]));
@@ -133,12 +133,12 @@ Window ExpectedGreeting() {
 TEST(Greeting, EachWordEndsAtItsBrightness) {
   ScopedMachine m;
   DrawGreeting();
-  EXPECT_EQ(m.window(), ExpectedGreeting());
+  EXPECT_EQ(m.video_memory(), ExpectedGreeting());
 }
 
 // The greeting plus the first bob's stamps of steps 4002 to 5000.
-Window ExpectedFinalMemory() {
-  Window w = ExpectedGreeting();
+VideoMemory ExpectedFinalMemory() {
+  VideoMemory w = ExpectedGreeting();
   const PathRun run = RunPath(BOB_STEPS);
   for (int n = 4002; n <= 5000; ++n) {
     const Position p = run.positions[size_t(n - 1)];
@@ -153,19 +153,19 @@ Window ExpectedFinalMemory() {
 
 struct WholeRun {
   int status = -1;
-  Window memory_at_text_mode{};  // all 65,536 bytes just before the switch back
+  VideoMemory memory_at_text_mode{};  // all 65,536 bytes just before the switch back
   BobtrailMachine machine;
 };
 
 void RunWhole(WholeRun& run) {
   run.machine.calls.on_line = [&](const std::string& line) {
-    if (line == "SetVideoMode 3") run.memory_at_text_mode = run.machine.window();
+    if (line == "SetVideoMode 3") run.memory_at_text_mode = run.machine.video_memory();
   };
   run.status = platform::RunOnMachine(run.machine.machine(), BobtrailProgram);
 }
 
 TEST(BobtrailProgram, AWholeRunLeavesTheGreetingAndTheLast999StampsOnly) {
-  const Window expected = ExpectedFinalMemory();
+  const VideoMemory expected = ExpectedFinalMemory();
   // Twice in one process: every run starts afresh.
   for (int attempt = 1; attempt <= 2; ++attempt) {
     SCOPED_TRACE(attempt);
@@ -209,7 +209,7 @@ TEST(BobtrailProgram, WithoutADisplayItSaysWhyAndEndsWithStatusOneHavingDrawnNot
   EXPECT_EQ(machine.calls.lines, (std::vector<std::string>{"SetVideoMode 19"}));
   EXPECT_EQ(machine.pictures_presented, 0);
   EXPECT_FALSE(machine.last_picture.has_value());
-  EXPECT_EQ(machine.window(), Window{});
+  EXPECT_EQ(machine.video_memory(), VideoMemory{});
 }
 
 TEST(BobtrailProgram, WhenTheSpriteCannotBeAllocatedItSaysSoBeforeAnyModeSwitch) {

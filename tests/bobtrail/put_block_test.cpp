@@ -11,10 +11,10 @@ namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
-using bobtrail_test::Window;
+using bobtrail_test::VideoMemory;
 
-// Fills the window with a pattern in which neighbouring bytes differ.
-void FillPattern(Window& w) {
+// Fills video memory with a pattern in which neighbouring bytes differ.
+void FillPattern(VideoMemory& w) {
   for (size_t k = 0; k < w.size(); ++k) w[k] = uint8_t(k * 7 + 3);
 }
 
@@ -40,9 +40,9 @@ TEST(PutBlock, EachRuleCombinesFrameByteAndBlockByte) {
   for (const RuleCase& c : kRuleCases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " F " << int(c.f) << " B " << int(c.b));
     ScopedMachine m;
-    Window& w = m.window();
+    VideoMemory& w = m.video_memory();
     FillPattern(w);
-    const Window before = w;
+    const VideoMemory before = w;
     const uint16_t at = 50 * 320 + 100;
     w[at] = c.f;
     PutBlock(&c.b, 1, 1, 100, 50, c.mode);
@@ -54,9 +54,9 @@ TEST(PutBlock, EachRuleCombinesFrameByteAndBlockByte) {
 
 TEST(PutBlock, AddThenSubtractRestoresEveryCoveredByte) {
   ScopedMachine m;
-  Window& w = m.window();
+  VideoMemory& w = m.video_memory();
   FillPattern(w);
-  const Window before = w;
+  const VideoMemory before = w;
   std::vector<uint8_t> block(13 * 9);
   for (size_t k = 0; k < block.size(); ++k) block[k] = uint8_t(k * 37 + 200);
   PutBlock(block.data(), 13, 9, 311, 195, BLOCK_ADD);  // across the edge and the hidden bytes
@@ -69,9 +69,9 @@ TEST(PutBlock, UnknownModesClearTheRectangleWithoutReadingTheBlock) {
   for (int16_t mode : {int16_t(0), int16_t(7), int16_t(-1), int16_t(32767), int16_t(-32768)}) {
     SCOPED_TRACE(mode);
     ScopedMachine m;
-    Window& w = m.window();
+    VideoMemory& w = m.video_memory();
     FillPattern(w);
-    Window expected = w;
+    VideoMemory expected = w;
     for (int row = 40; row < 43; ++row)
       for (int col = 30; col < 34; ++col) expected[size_t(row * 320 + col)] = 0;
     PutBlock(nullptr, 4, 3, 30, 40, mode);  // a read of the block would crash
@@ -85,15 +85,15 @@ TEST(PutBlock, ZeroOrNegativeSizeDrawsNothing) {
     for (int16_t mode : {BLOCK_COPY, BLOCK_SUB, int16_t(0)}) {
       SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << " mode " << mode);
       ScopedMachine m;
-      FillPattern(m.window());
-      const Window before = m.window();
+      FillPattern(m.video_memory());
+      const VideoMemory before = m.video_memory();
       PutBlock(nullptr, size[0], size[1], 10, 10, mode);
-      EXPECT_EQ(m.window(), before);
+      EXPECT_EQ(m.video_memory(), before);
     }
   }
 }
 
-// Where block byte (i, j) must land, as a window offset, for a block placed
+// Where block byte (i, j) must land, as an offset in video memory, for a block placed
 // where the offset does not simply follow the picture.
 struct WrapCase {
   const char* what;
@@ -115,10 +115,10 @@ const WrapCase kWrapCases[] = {
     {"past offset 65535 to offset 0", 250, 204, 20, 1,
      [](int, int j) { return j < 6 ? 65530u + uint32_t(j) : uint32_t(j - 6); }},
     // Row 204 starts at offset 65280: a 20-byte row from column 235, 236 or
-    // 237 ends one short of the window's last byte, on it, or one past it
+    // 237 ends one short of the last byte of video memory, on it, or one past it
     // (that byte wraps to offset 0).
     {"a row ending at offset 65534", 235, 204, 20, 1, [](int, int j) { return 65515u + uint32_t(j); }},
-    {"a row ending at offset 65535, the window's last byte", 236, 204, 20, 1,
+    {"a row ending at offset 65535, the last byte of video memory", 236, 204, 20, 1,
      [](int, int j) { return 65516u + uint32_t(j); }},
     {"a row one byte past offset 65535", 237, 204, 20, 1,
      [](int, int j) { return j < 19 ? 65517u + uint32_t(j) : 0u; }},
@@ -130,11 +130,11 @@ TEST(PutBlock, OffsetsWrapModulo65536WithoutClipping) {
   for (const WrapCase& c : kWrapCases) {
     SCOPED_TRACE(c.what);
     ScopedMachine m;
-    Window& w = m.window();
+    VideoMemory& w = m.video_memory();
     std::vector<uint8_t> block(size_t(c.width * c.height));
     for (size_t k = 0; k < block.size(); ++k) block[k] = uint8_t(k % 255 + 1);
     PutBlock(block.data(), c.width, c.height, c.x, c.y, BLOCK_COPY);
-    Window expected{};
+    VideoMemory expected{};
     for (int i = 0; i < c.height; ++i)
       for (int j = 0; j < c.width; ++j) expected[c.offset(i, j)] = block[size_t(i * c.width + j)];
     EXPECT_EQ(w, expected);

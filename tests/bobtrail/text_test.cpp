@@ -12,7 +12,7 @@ namespace bobtrail {
 namespace {
 
 using bobtrail_test::ScopedMachine;
-using bobtrail_test::Window;
+using bobtrail_test::VideoMemory;
 
 // Each glyph's seven rows, top first, joined by '/'.
 // clang-format off
@@ -89,7 +89,7 @@ TEST(GlyphSet, OnlyTheFortyCharactersHaveAGlyph) {
 }
 
 // Glyph `character` as it must appear with its top-left corner at (x, y).
-void ExpectGlyphAt(const Window& w, char character, int x, int y, uint8_t ink) {
+void ExpectGlyphAt(const VideoMemory& w, char character, int x, int y, uint8_t ink) {
   const uint8_t* glyph = FindGlyph(uint8_t(character));
   for (int r = 0; r < 7; ++r)
     for (int c = 0; c < 5; ++c)
@@ -98,10 +98,10 @@ void ExpectGlyphAt(const Window& w, char character, int x, int y, uint8_t ink) {
 
 TEST(WriteText, CharactersWithoutAGlyphLeaveTheirCellButTakeItsWidth) {
   ScopedMachine m;
-  Window& w = m.window();
+  VideoMemory& w = m.video_memory();
   // Capital, dot, space, comma, a high byte, a control byte, then b.
   WriteText("A. ,\xC8\x01" "b", 40, 60, BLOCK_ADD);
-  Window expected{};
+  VideoMemory expected{};
   const uint8_t* dot = FindGlyph('.');
   const uint8_t* b = FindGlyph('b');
   for (int r = 0; r < 7; ++r)
@@ -114,7 +114,7 @@ TEST(WriteText, CharactersWithoutAGlyphLeaveTheirCellButTakeItsWidth) {
 
 TEST(WriteText, CopyOverwritesTheGlyphBoxButNeverTheSixthColumn) {
   ScopedMachine m;
-  Window& w = m.window();
+  VideoMemory& w = m.video_memory();
   w.fill(0xEE);
   WriteText("so what do ya think?", 10, 20, BLOCK_COPY);
   const char* text = "so what do ya think?";
@@ -141,9 +141,9 @@ TEST(WriteText, CopyOverwritesTheGlyphBoxButNeverTheSixthColumn) {
 
 TEST(WriteText, EachAddRaisesTheInkByOneAndAnEmptyStringDrawsNothing) {
   ScopedMachine m;
-  Window& w = m.window();
+  VideoMemory& w = m.video_memory();
   WriteText("", 10, 10, BLOCK_ADD);
-  EXPECT_EQ(w, Window{});
+  EXPECT_EQ(w, VideoMemory{});
   WriteText("hi!", 100, 100, BLOCK_ADD);
   WriteText("hi!", 100, 100, BLOCK_ADD);
   ExpectGlyphAt(w, 'h', 100, 100, 2);

@@ -1,7 +1,7 @@
 // The one 4:3 fit that the window, the terminal layout and vgacap share.
 #include <gtest/gtest.h>
 
-#include "displays/scaling/four_three.h"
+#include "scaling/four_three.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 // 16-colour blocks shuffled, the rest looked up a word of indices at a time)
 // gives the plain look-up's pixels for every index, for pictures of each
 // kind of block, lengths that leave a partial block, and unaligned starts.
-#include "displays/scaling/scan_out.h"
+#include "scaling/scan_out.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The one-pass sharp scaler against the two passes it stands for, and its
 // redraw of changed parts against drawing from scratch.
-#include "displays/scaling/sharp_scale.h"
+#include "scaling/sharp_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,10 @@
 #       gives up within seconds (status 1), and SIGINT or SIGTERM during it
 #       end the run with 130 or 143; SDL_VIDEODRIVER=dummy and offscreen
 #       are no display (status 1).
+#   hostile_test.sh PROGRAM screenshots
+#       In a tmux pane: 1000 `s` pasted, then SIGHUP or SIGUSR1 at once: the
+#       run ends by the signal, no temporary file is left in the folder, a
+#       few pictures at most are saved and the rest dropped with one line.
 #   hostile_test.sh PROGRAM memory
 #       The address space capped mid-run, then a screenshot asked for: one
 #       line on standard error, status 1, in a window and in a terminal
@@ -268,6 +272,43 @@ window)
     env SDL_VIDEODRIVER=$driver VGADEMOS_DISPLAY=window DISPLAY=:0 "$program" >/dev/null 2>"$work/err" </dev/null
     status=$?
     row "SDL_VIDEODRIVER=$driver" "status 1, one line" "status $status, $(one_line)"
+  done
+  ;;
+screenshots)
+  # On one processor, where the writing thread (at the lowest priority)
+  # waits behind the program and the display: the signal comes while the
+  # first pictures are still being written.
+  printf '#!/bin/sh\nexec taskset -c 0 "%s"\n' "$program" >"$work/one-cpu.sh"
+  chmod +x "$work/one-cpu.sh"
+  mkdir -p "$work/shots"
+  pane_program=$work/one-cpu.sh pane shots VGADEMOS_SCREENSHOT_DIR="$work/shots"
+  run=0
+  for signal in HUP USR1; do
+    run=$((run + 1))
+    go shots $run
+    sleep "$graphics_s"
+    tmx shots send-keys -l "$(printf 's%.0s' $(seq 1000))"
+    # The signal as soon as a picture's temporary file is there (looked for
+    # with the shell's own globbing, so that the look is quick).
+    seen="no temporary file seen"
+    for _ in $(seq 20000); do
+      temps=("$work/shots"/.*-screenshot-*)
+      if [ -e "${temps[0]}" ]; then
+        seen="a temporary file seen"
+        break
+      fi
+    done
+    kill -s "$signal" "$pid"
+    status=$(status_of shots $run 5000)
+    left=$(find "$work/shots" -name '.*' -type f | wc -l)
+    saved=$(find "$work/shots" -name '*.png' ! -name '.*' | wc -l)
+    said=$(grep -c 'faster than they can be written' "$work/shots/stderr.$run")
+    # Seldom the pictures are written before the look finds one: then the
+    # signal comes after them, and the row holds as it would without it.
+    echo "SIG$signal: $seen before the signal"
+    row "1000 s pasted, then SIG$signal" "status $((128 + $(kill -l "$signal"))), 0 temporary files, a few saved, said once" \
+      "status $status, $left temporary files, $([ "$saved" -le 12 ] && echo a few || echo "$saved") saved, $([ "$said" = 1 ] && echo said once || echo "said $said times")"
+    rm -f "$work/shots"/*.png
   done
   ;;
 memory)

@@ -189,9 +189,12 @@ pause)
   done
   ;;
 screenshot)
-  mkdir "$work/shots"
-  cd "$work/shots" || exit 1
-  start && {
+  # Into the desktop's pictures folder; never into the folder the run
+  # started in.
+  mkdir "$work/shots" "$work/started-here"
+  cd "$work/started-here" || exit 1
+  start VGADEMOS_SCREENSHOT_DIR= XDG_PICTURES_DIR="$work/shots" && {
+    cd "$work/shots" || exit 1
     # Files that have the name the first screenshot would take must survive.
     sleep 1
     now_s=$(date +%s)
@@ -227,6 +230,7 @@ screenshot)
       [ "$green" -ge 1000 ] && [ "$other" -eq 0 ] && [ "$black" -gt "$green" ] ||
         fail "$shot does not show light-green lines on black"
     done
+    [ -z "$(ls -A "$work/started-here")" ] || fail "a file was written into the folder the run started in"
   }
   # A folder that cannot be written (a file stands where it should be).
   echo file >"$work/not-a-folder"

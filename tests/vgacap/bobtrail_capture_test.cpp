@@ -36,7 +36,7 @@ std::vector<uint8_t> ExpectedFinalPicture() {
   platform::Machine machine(std::move(config));
   platform::MachineScope scope(machine);
   DrawGreeting();
-  auto& w = machine.card().display_window();
+  auto& w = machine.card().video_memory();
   BobPath path = BOB_PATH_START;
   for (int step = 1; step <= 5000; ++step) {
     int16_t x = 0;

@@ -16,7 +16,7 @@
 #include "machine/clock.h"
 #include "machine/machine.h"
 #include "machine/refresh.h"
-#include "tools/vgacap/vgacap_main.h"
+#include "vgacap_main.h"
 
 namespace vgacap_test {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "tests/vgacap/capture_support.h"
-#include "tools/vgacap/options.h"
 
 namespace {
 

@@ -18,11 +18,11 @@ extern "C" {
 #include <vector>
 
 #include "bobtrail/program_flow.h"
+#include "encoders/output_size.h"
+#include "encoders/scaled_picture.h"
+#include "encoders/video_writer.h"
 #include "machine/refresh.h"
 #include "tests/vgacap/capture_support.h"
-#include "tools/vgacap/output_size.h"
-#include "tools/vgacap/scaled_picture.h"
-#include "tools/vgacap/video_writer.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {
@@ -36,11 +36,11 @@ using vgacap_test::TempDir;
 
 // What an output should show: the recorded pictures through a scaler of
 // the test's own, as B, G, R, A bytes (the layout of 0xAARRGGBB in memory).
-std::vector<std::vector<uint8_t>> ExpectedFrames(const RecordedRun& run, const OutputGeometry& g, int colors) {
+std::vector<std::vector<uint8_t>> ExpectedFrames(const RecordedRun& run, const OutputGeometry& g) {
   vgacap::ScaledPicture scaler(g);
   std::vector<std::vector<uint8_t>> frames;
   for (const auto& p : run.pictures) {
-    scaler.Draw(p.picture, colors);
+    scaler.Draw(p.picture);
     const auto* bytes = reinterpret_cast<const uint8_t*>(scaler.pixels().data());
     frames.emplace_back(bytes, bytes + scaler.pixels().size() * 4);
   }
@@ -52,15 +52,14 @@ int64_t RoundedMs(int64_t ns) { return (ns + 500'000) / 1'000'000; }
 struct WebpCase {
   const char* program;
   platform::ProgramEntry entry;
-  int colors;
   std::vector<std::string> size_args;
   vgacap::SizeRequest size;
 };
 
 TEST(EncodedOutputs, WebpHoldsEveryScaledPictureExactlyWithMillisecondTimes) {
   const WebpCase cases[] = {
-      {"wavemesh", wavemesh::WavemeshProgram, 16, {}, {}},
-      {"bobtrail", bobtrail::BobtrailProgram, 256, {"--size", "500x300"}, {500, 300, 0}},
+      {"wavemesh", wavemesh::WavemeshProgram, {}, {}},
+      {"bobtrail", bobtrail::BobtrailProgram, {"--size", "500x300"}, {500, 300, 0}},
   };
   for (const WebpCase& c : cases) {
     SCOPED_TRACE(c.program);
@@ -73,7 +72,7 @@ TEST(EncodedOutputs, WebpHoldsEveryScaledPictureExactlyWithMillisecondTimes) {
     ASSERT_EQ(recorded.status, 0);
     const auto& first = recorded.pictures.front().picture;
     const OutputGeometry g = GeometryFor(first.width, first.height, Aspect::kFourThree, c.size, 1);
-    const auto expected = ExpectedFrames(recorded, g, c.colors);
+    const auto expected = ExpectedFrames(recorded, g);
 
     const std::string bytes = vgacap_test::ReadFile(dir / "run.webp");
     WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
@@ -230,7 +229,7 @@ TEST(EncodedOutputs, VideosHoldEveryPictureAtTheRetraceItFirstAppeared) {
     const auto run = RunTool({"wavemesh", "--video", dir / c.file});
     ASSERT_EQ(run.status, 0) << run.err;
     const OutputGeometry g = GeometryFor(640, 350, Aspect::kFourThree, {}, c.default_scale);
-    const auto expected = ExpectedFrames(recorded, g, 16);
+    const auto expected = ExpectedFrames(recorded, g);
     const DecodedVideo video = DecodeVideo(dir / c.file);
     EXPECT_EQ(video.codec, c.codec);
     EXPECT_EQ(video.width, g.width);

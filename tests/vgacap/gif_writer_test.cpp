@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "encoders/gif_writer.h"
 #include "tests/vgacap/capture_support.h"
-#include "tools/vgacap/gif_writer.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ platform::OwnedPicture Picture(std::vector<uint8_t> pixels, platform::Rgb8 colou
   p.pixels = std::move(pixels);
   p.palette[1] = colour_of_1;
   p.palette[2] = {0, 0, 255};
+  p.colors = 16;
   return p;
 }
 
@@ -41,7 +42,7 @@ TEST(GifWriter, APaletteChangeAloneIsShownAndEachFrameHoldsItsRefreshes) {
   vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
   std::string why;
   for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(writer.AddFrame({pictures[i], 16, refreshes[i], refreshes[i + 1]}, why)) << why;
+    ASSERT_TRUE(writer.AddFrame({pictures[i], refreshes[i], refreshes[i + 1]}, why)) << why;
   ASSERT_TRUE(writer.Finish(why)) << why;
   std::fclose(f);
 
@@ -92,7 +93,7 @@ TEST(GifWriter, BrowserTimingMergesShortPicturesAndKeepsTheTotal) {
     vgacap::GifWriter writer(f, vgacap::Aspect::kRaw, {}, vgacap::GifTiming::kBrowser);
     std::string why;
     for (int i = 0; i < 3; ++i)
-      ASSERT_TRUE(writer.AddFrame({pictures[size_t(i)], 16, c.refreshes[i], c.refreshes[i + 1]}, why)) << why;
+      ASSERT_TRUE(writer.AddFrame({pictures[size_t(i)], c.refreshes[i], c.refreshes[i + 1]}, why)) << why;
     ASSERT_TRUE(writer.Finish(why)) << why;
     std::fclose(f);
     std::vector<std::vector<platform::Rgb8>> shown;

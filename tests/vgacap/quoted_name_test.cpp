@@ -1,6 +1,6 @@
 // Names in messages: nothing in them may act on the terminal that shows
 // the message, and what is printable stays readable.
-#include "tools/vgacap/quoted_name.h"
+#include "outputs/quoted_name.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bobtrail/program_flow.h"
+#include "encoders/output_size.h"
+#include "encoders/png_sequence.h"
+#include "encoders/scaled_picture.h"
 #include "tests/vgacap/capture_support.h"
-#include "tools/vgacap/output_size.h"
-#include "tools/vgacap/png_sequence.h"
-#include "tools/vgacap/scaled_picture.h"
 #include "wavemesh/frame_loop.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST(ScaledOutputs, FinalAndFramesAreTheScalersPicturesAndTheGifItsNearestNeighb
   const auto final_png = vgacap_test::ReadRgbPng(dir / "final.png");
   ASSERT_TRUE(final_png);
   vgacap::ScaledPicture alone(g);
-  alone.Draw(*recorded.final_picture, 16);
+  alone.Draw(*recorded.final_picture);
   EXPECT_EQ(final_png->pixels, ToRgb(alone.pixels()));
   EXPECT_EQ(final_png->pixels[0], (platform::Rgb8{0, 0, 0}));  // a bar
 
@@ -80,7 +80,7 @@ TEST(ScaledOutputs, FinalAndFramesAreTheScalersPicturesAndTheGifItsNearestNeighb
   const std::vector<int> rows = vgacap::NearestSources(350, 120);
   for (size_t i = 0; i < recorded.pictures.size(); ++i) {
     const platform::OwnedPicture& p = recorded.pictures[i].picture;
-    scaler.Draw(p, 16);
+    scaler.Draw(p);
     const auto png = vgacap_test::ReadRgbPng(dir / ("frames/" + vgacap::PngSequence::FrameName(int(i) + 1)));
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 200);

@@ -48,7 +48,7 @@ TEST(ProjectVertex, ScreenImagesOfModelPoints) {
       {32448, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},  // 32767.5 to 32768: beyond
       {-33086, 0, 0, 639, 349, 1.0f, -32766, 174},
       {1e30f, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},
-      {-1e16f, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},  // a sum whose bits are far below the constant's
+      {-1e16f, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},  // far below the 16-bit range
       {kInf, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},
       {kNaN, 0, 0, 639, 349, 1.0f, INT16_MIN, 174},
       {0, -1e30f, 0, 639, 349, 1.0f, 320, int16_t(174 - 32768)},

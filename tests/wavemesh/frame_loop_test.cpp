@@ -14,6 +14,7 @@
 #include "machine/refresh.h"
 #include "services/line_raster.h"
 #include "tests/support/recording_machine.h"
+#include "tests/wavemesh/float_bits.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"
@@ -28,11 +29,7 @@ using testing_support::RecordingMachine;
 constexpr int kPasses = 301;
 constexpr float kScale = 0.71001565f;
 
-uint32_t Bits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+using wavemesh_test::Bits;
 
 // The state each pass draws with: state[k] is the one after k - 1 advances,
 // state[302] the one after the last advance.

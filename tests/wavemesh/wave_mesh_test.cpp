@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/wavemesh/float_bits.h"
 #include "wavemesh/wave_mesh.h"
 
 namespace wavemesh {
@@ -29,11 +30,7 @@ EdgeList EdgesInUse() {
   for (int e = 0; e < edgeCount; ++e) edges.emplace_back(edgeTable[e].from, edgeTable[e].to);
   return edges;
 }
-uint32_t Bits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+using wavemesh_test::Bits;
 bool SameBits(const Vertex& a, const Vertex& b) {
   return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
 }

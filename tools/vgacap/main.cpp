@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "machine/interrupt.h"
-#include "tools/vgacap/temporary_files.h"
-#include "tools/vgacap/vgacap_main.h"
+#include "outputs/temporary_files.h"
+#include "vgacap_main.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "tools/vgacap/vgacap_main.h"
+#include "vgacap_main.h"
 
-#include "tools/vgacap/capture_session.h"
-#include "tools/vgacap/options.h"
+#include "cli/options.h"
+#include "session/capture_session.h"
 
 namespace vgacap {
 

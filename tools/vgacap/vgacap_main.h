@@ -7,8 +7,6 @@
 
 namespace vgacap {
 
-inline constexpr int kExitUsage = 2;
-
 // `args` without the program name; `out` and `err` stand for standard output
 // and standard error. Returns the exit status.
 int VgacapMain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "displays/scaling/four_three.h"
+#include "scaling/four_three.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "displays/scaling/four_three.h"
+#include "scaling/four_three.h"
 
 namespace platform::terminal {
 

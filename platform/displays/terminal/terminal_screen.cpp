@@ -15,7 +15,7 @@
 #include <pthread.h>
 #include <thread>
 
-#include "displays/screenshot/screenshot.h"
+#include "screenshot/screenshot.h"
 #include "displays/terminal/cell_renderer.h"
 #include "displays/terminal/cell_screen.h"
 #include "displays/terminal/chafa_pixels.h"

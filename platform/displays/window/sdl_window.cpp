@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "displays/scaling/four_three.h"
-#include "displays/scaling/sharp_scale.h"
+#include "scaling/four_three.h"
+#include "scaling/sharp_scale.h"
 #include "sdl_library.h"
 #include "displays/window/x11_probe.h"
-#include "displays/screenshot/screenshot.h"
+#include "screenshot/screenshot.h"
 #include "machine/interrupt.h"
 
 namespace platform {

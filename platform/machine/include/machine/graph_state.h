@@ -16,12 +16,6 @@ struct GraphState {
   int pages = 0;                       // pages of the mode in force
   int active_page = 0;                 // where drawing goes
   uint8_t color = 15;                  // drawing colour, 0..15
-  // The active page as Line draws into it, kept when the library starts or
-  // changes page so that a line need not look it up. The machine clears it
-  // at every change of mode, which may move the card's memory; Line then
-  // looks the page up again.
-  uint8_t* line_pixels = nullptr;
-  int line_width = 0, line_height = 0;
   std::string_view driver_file = "VGA16.DRV";  // the driver file last looked for
 };
 

@@ -25,6 +25,6 @@ RunFacts SurveyProgram(const std::string& name, ProgramEntry entry);
 // returns that run's exit status. `base` supplies the program's name and
 // console; its clock and display are set here. `player.facts` must be the
 // program's (SurveyProgram); its other fields are where to start.
-int PlayProgram(ProgramEntry entry, MachineConfig base, Clock& wall, Screen& screen, Player& player);
+int PlayProgram(ProgramEntry entry, const MachineConfig& base, Clock& wall, Screen& screen, Player& player);
 
 }  // namespace platform

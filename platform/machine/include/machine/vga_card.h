@@ -6,7 +6,7 @@
 //   0Eh  640 x 200, 16 colours, 4 pages  } planar modes, reached through the
 //   10h  640 x 350, 16 colours, 2 pages  } graphics library. Each page is
 //   12h  640 x 480, 16 colours, 1 page   } kept as one byte (0..15) a pixel.
-//   13h  320 x 200, 256 colours, linear: the 65,536-byte display window at
+//   13h  320 x 200, 256 colours, linear: the 65,536 bytes of video memory at
 //        A000h, of which the first 64,000 bytes are the picture.
 // The card shows one page of a planar mode (the CRTC start address, here
 // `visual_page`) and, in every mode, maps indices through the DAC.
@@ -35,7 +35,7 @@ const VideoModeInfo* FindVideoMode(uint8_t number);
 inline constexpr uint8_t kTextMode = 0x03;
 inline constexpr uint8_t kMode640x350x16 = 0x10;
 inline constexpr uint8_t kMode320x200x256 = 0x13;
-inline constexpr int kDisplayWindowBytes = 65536;
+inline constexpr int kVideoMemoryBytes = 65536;
 
 class VgaCard {
  public:
@@ -55,8 +55,8 @@ class VgaCard {
   int visual_page() const { return visual_page_; }
   void set_visual_page(int page) { visual_page_ = page; }
 
-  // Mode 13h display window (segment A000h).
-  std::array<uint8_t, kDisplayWindowBytes>& display_window() { return window_; }
+  // Mode 13h video memory (segment A000h).
+  std::array<uint8_t, kVideoMemoryBytes>& video_memory() { return video_memory_; }
 
   Dac& dac() { return dac_; }
   const Dac& dac() const { return dac_; }
@@ -68,7 +68,7 @@ class VgaCard {
   const VideoModeInfo* mode_;
   std::vector<uint8_t> planes_;
   int visual_page_ = 0;
-  std::array<uint8_t, kDisplayWindowBytes> window_{};
+  std::array<uint8_t, kVideoMemoryBytes> video_memory_{};
   Dac dac_{};
   Palette widened_{};
   Dac widened_from_{};

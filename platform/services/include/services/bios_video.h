@@ -7,7 +7,7 @@
 //   SetColorRegister(i, r, g, b) function 10h, subfunction 10h: DAC entry i
 //                                to 6-bit red, green, blue (higher bits are
 //                                ignored, as the DAC has six).
-//   DisplayWindow()              display memory at segment A000h: 65,536
+//   VideoMemory()                display memory at segment A000h: 65,536
 //                                bytes; in mode 13h the first 64,000 are
 //                                the 320 x 200 picture, row-major.
 //
@@ -26,6 +26,6 @@ inline constexpr uint8_t kGraphicsMode320x200x256 = 0x13;
 
 void SetVideoMode(uint8_t mode);
 void SetColorRegister(uint16_t index, uint8_t red, uint8_t green, uint8_t blue);
-uint8_t* DisplayWindow();
+uint8_t* VideoMemory();
 
 }  // namespace bios

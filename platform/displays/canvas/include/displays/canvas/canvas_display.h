@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "displays/scaling/four_three.h"
-#include "displays/scaling/sharp_scale.h"
+#include "scaling/four_three.h"
+#include "scaling/sharp_scale.h"
 #include "machine/display.h"
 
 namespace platform {

@@ -9,9 +9,8 @@
 // keeping both colours exactly, so that lines stay lit and in their own
 // colour; any other cell (gradients, text in many shades) by least squares
 // with mean colours, which a picture of few colours has moved to the
-// nearest of its own. That takes well under a microsecond a cell, where
-// chafa, matching each cell against its glyphs with all its generality,
-// takes several: it was most of the display's processor time.
+// nearest of its own, in a fraction of the time chafa takes to match a cell
+// against its glyphs (docs/figures.md has the figures).
 //
 // chafa still draws the cells of an ASCII-only locale, whose character
 // shapes it knows, and of the no-colour modes, where what the terminal's

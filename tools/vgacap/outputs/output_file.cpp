@@ -1,0 +1,293 @@
+#include "outputs/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "machine/interrupt.h"
+#include "outputs/quoted_name.h"
+#include "outputs/temporary_files.h"
+
+namespace vgacap {
+
+struct OutputFile::Sink {
+  int fd = -1;
+  bool owned = false;  // closed with the stream (not so standard output)
+  int error = 0;       // errno of the first failed write or close
+};
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// The permissions a file made by open(2) with 0666 would get.
+mode_t DefaultFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// A large buffer: the trace of a run is millions of short writes.
+constexpr size_t kStreamBuffer = 1 << 16;
+
+// ".NAME.vgacap-XXXXXX" adds this much to a name.
+constexpr size_t kTemporaryNameExtra = 15;
+
+// The hidden temporary name for `name` in a folder whose file system takes
+// names of up to `limit` bytes: NAME is cut short where it would not fit,
+// at a character boundary.
+std::string TemporaryName(const std::string& name, size_t limit) {
+  std::string kept = name;
+  const size_t room = limit > kTemporaryNameExtra ? limit - kTemporaryNameExtra : 0;
+  if (kept.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xc0) == 0x80) --cut;
+    kept.resize(cut);
+  }
+  return "." + kept + ".vgacap-XXXXXX";
+}
+
+ssize_t SinkWrite(void* cookie, const char* bytes, size_t size) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(sink->fd, bytes + done, size - done);
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    // A write blocked on a slow reader wakes with EINTR; only Ctrl+C and
+    // SIGTERM are a reason to give up on it.
+    if (n < 0 && errno == EINTR && platform::PendingSignal() == 0) continue;
+    if (sink->error == 0) sink->error = n < 0 ? errno : EIO;
+    errno = sink->error;
+    return -1;
+  }
+  return ssize_t(done);
+}
+
+// Video containers go back to fill in sizes and indexes once the last frame
+// is written. A regular file can be sought in; a pipe answers ESPIPE, which
+// the video output checks for before the run.
+int SinkSeek(void* cookie, off64_t* offset, int whence) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  const off64_t at = lseek64(sink->fd, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int SinkClose(void* cookie) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  if (!sink->owned || sink->fd < 0) return 0;
+  const int fd = std::exchange(sink->fd, -1);
+  if (close(fd) == 0) return 0;
+  if (sink->error == 0 && errno != EINTR) sink->error = errno;
+  return sink->error ? -1 : 0;
+}
+
+}  // namespace
+
+OutputFile::OutputFile() = default;
+
+OutputFile::~OutputFile() { Discard(); }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      write_path_(std::move(other.write_path_)),
+      temp_path_(std::exchange(other.temp_path_, {})),
+      sink_(std::move(other.sink_)),
+      stream_(std::exchange(other.stream_, nullptr)),
+      is_stdout_(other.is_stdout_),
+      replace_(other.replace_),
+      finished_(other.finished_) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    path_ = std::move(other.path_);
+    write_path_ = std::move(other.write_path_);
+    temp_path_ = std::exchange(other.temp_path_, {});
+    sink_ = std::move(other.sink_);
+    stream_ = std::exchange(other.stream_, nullptr);
+    is_stdout_ = other.is_stdout_;
+    replace_ = other.replace_;
+    finished_ = other.finished_;
+  }
+  return *this;
+}
+
+bool OutputFile::OpenStream(int fd, bool owned, std::string& why) {
+  sink_ = std::make_unique<Sink>();
+  sink_->fd = fd;
+  sink_->owned = owned;
+  stream_ = fopencookie(sink_.get(), "w", cookie_io_functions_t{nullptr, SinkWrite, SinkSeek, SinkClose});
+  if (!stream_) {
+    why = "cannot write " + Describe() + ": " + ErrnoText();
+    if (owned) close(fd);
+    sink_.reset();
+    return false;
+  }
+  std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
+  return true;
+}
+
+bool OutputFile::Prepare(const std::string& path, bool replace, std::string& why) {
+  OutputTarget target;
+  if (!ResolveOutput(path, STDOUT_FILENO, target, why)) return false;
+  return Prepare(target, replace, stdout, why);
+}
+
+bool OutputFile::Prepare(const OutputTarget& target, bool replace, std::FILE* standard_output, std::string& why) {
+  Discard();
+  if (target.kind == OutputTarget::Kind::kStandardOutput) {
+    PrepareStandardOutput(standard_output);
+    if (stream_) return true;
+    why = "cannot write to standard output: " + ErrnoText();
+    return false;
+  }
+  path_ = target.path;
+  write_path_ = target.write_path;
+  replace_ = replace;
+  finished_ = false;
+  is_stdout_ = false;
+
+  if (target.kind == OutputTarget::Kind::kStream) {
+    // Opening a FIFO waits for a reader; only Ctrl+C or SIGTERM end that.
+    int fd;
+    do {
+      fd = open(write_path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR && platform::PendingSignal() == 0);
+    if (fd < 0) {
+      why = errno == EINTR ? "interrupted" : "cannot open " + Quoted(path_) + ": " + ErrnoText();
+      return false;
+    }
+    return OpenStream(fd, true, why);
+  }
+
+  if (target.exists && !replace) {
+    why = Quoted(path_) + " exists; give --force to replace it";
+    return false;
+  }
+  const std::string folder = FolderOf(write_path_);
+  if (!CheckWritableFolder(folder, why)) return false;
+  std::string pattern = folder + "/" + TemporaryName(BaseName(write_path_), NameLimit(folder));
+  const int fd = CreateListedTemporaryFile(pattern);
+  if (fd < 0) {
+    why = "cannot create a file in folder " + Quoted(folder) + ": " + ErrnoText();
+    return false;
+  }
+  temp_path_ = pattern;
+  if (!OpenStream(fd, true, why)) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+void OutputFile::PrepareStandardOutput(std::FILE* out) {
+  Discard();
+  path_ = "standard output";
+  write_path_.clear();
+  is_stdout_ = true;
+  finished_ = false;
+  // What the stream holds already goes first.
+  std::fflush(out);
+  std::string ignored;
+  OpenStream(fileno(out), false, ignored);
+}
+
+std::string OutputFile::Describe() const { return is_stdout_ ? std::string("to standard output") : Quoted(path_); }
+
+bool OutputFile::IsTerminal() const { return sink_ && sink_->fd >= 0 && isatty(sink_->fd) == 1; }
+
+bool OutputFile::failed() const { return write_error() != 0 || (stream_ && std::ferror(stream_)); }
+
+int OutputFile::write_error() const { return sink_ ? sink_->error : 0; }
+
+bool OutputFile::Finish(std::string& why) {
+  if (finished_) return true;
+  if (!stream_) {
+    why = Describe() + " was not opened";
+    return false;
+  }
+  errno = 0;
+  const bool write_ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  const int write_errno = errno;
+  const bool close_ok = std::fclose(stream_) == 0;
+  const int close_errno = errno;
+  stream_ = nullptr;
+  if (!write_ok || !close_ok) {
+    int e = sink_ ? sink_->error : 0;
+    if (e == 0) e = !write_ok ? write_errno : close_errno;
+    why = "cannot write " + Describe() + ": " + (e ? std::strerror(e) : "write error");
+    Discard();
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+bool OutputFile::Place(std::string& why) {
+  if (!finished_) {
+    why = Describe() + " is not finished";
+    return false;
+  }
+  if (temp_path_.empty()) return true;  // written directly
+
+  if (chmod(temp_path_.c_str(), DefaultFileMode()) != 0) {
+    why = "cannot set the permissions of " + Quoted(temp_path_) + ": " + ErrnoText();
+    Discard();
+    return false;
+  }
+  // Without --force a file that appeared during the run must not be lost
+  // either: link() refuses to replace, rename() would not.
+  bool placed;
+  if (replace_) {
+    placed = std::rename(temp_path_.c_str(), write_path_.c_str()) == 0;
+  } else {
+    placed = link(temp_path_.c_str(), write_path_.c_str()) == 0;
+    if (placed) {
+      unlink(temp_path_.c_str());
+    } else if (errno != EEXIST && access(write_path_.c_str(), F_OK) != 0) {
+      // A file system without hard links: the check and the rename are two
+      // steps, which is the best it allows.
+      placed = std::rename(temp_path_.c_str(), write_path_.c_str()) == 0;
+    }
+  }
+  if (!placed) {
+    why = (errno == EEXIST ? Quoted(path_) + " appeared during the run; give --force to replace it"
+                           : "cannot put " + Quoted(path_) + " in place: " + ErrnoText());
+    Discard();
+    return false;
+  }
+  UnlistTemporaryFile(temp_path_);
+  temp_path_.clear();
+  return true;
+}
+
+void OutputFile::Discard() {
+  if (stream_) std::fclose(stream_);  // closes the descriptor unless it is standard output's
+  stream_ = nullptr;
+  sink_.reset();
+  finished_ = false;
+  if (!temp_path_.empty()) {
+    unlink(temp_path_.c_str());
+    UnlistTemporaryFile(temp_path_);
+    temp_path_.clear();
+  }
+}
+
+}  // namespace vgacap
