@@ -20,7 +20,8 @@
 #       output; for bobtrail, its one line on standard error.
 #   terminal_display_test.sh PROGRAM COLOUR keys
 #       Keys typed into the pane mid-run: other keys (a letter, an arrow)
-#       are swallowed without echo, q and Esc end runs with status 130;
+#       are swallowed without echo, q and Esc end runs with status 130, and
+#       bursts of 300 Right arrows and 100 F4 keys are read as just those;
 #       p pauses: the position on the last row stands still and the process
 #       sleeps, and p again resumes, the run then ending with status 0; s
 #       saves a PNG of the picture in COLOUR, said on standard error once the
@@ -213,6 +214,21 @@ keys)
     go keys $run
     sleep 4.5
     tmx keys send-keys x Up
+    if [ $run = 1 ]; then
+      # Bursts of escape sequences, paused: 300 Right arrows go to the last
+      # picture and 100 F4 keys do nothing; neither is read as Esc or s.
+      tmx keys send-keys p
+      tmx keys send-keys -N 300 Right
+      tmx keys send-keys -N 100 F4
+      sleep 0.5
+      row=$(status_row keys 50)
+      echo "after the bursts: '$row'"
+      [ -e "/proc/$(cat "$work/keys/pid")" ] || fail "the bursts of Right and F4 ended the run"
+      length=$(echo "$row" | sed -nE 's|^ *[0-9.]+ s / ([0-9]+)\.([0-9][0-9]) s.*|\1\2|p')
+      { echo "$row" | grep -q '❚❚ paused' && [ "$(position_of "$row")" -ge $((10#${length:-0} - 1)) ]; } ||
+        fail "after 300 Right arrows, paused, not at the last picture: '$row'"
+      [ -z "$(find "$work/shots" -name '*.png')" ] || fail "the F4 keys took a screenshot"
+    fi
     sleep 0.3
     if [ $run = 1 ]; then tmx keys send-keys q; else tmx keys send-keys Escape; fi
     status=$(status_of keys $run)
