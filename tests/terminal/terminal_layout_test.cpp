@@ -11,6 +11,7 @@
 #include "displays/terminal/cell_screen.h"
 #include "displays/terminal/picture_scaler.h"
 #include "displays/terminal/terminal_layout.h"
+#include "displays/terminal/terminal_overlay.h"
 
 namespace platform::terminal {
 namespace {
@@ -34,6 +35,36 @@ TEST(TerminalLayout, FitsTheLargestCentred4By3Area) {
   // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(FitPicture(c.cols, c.rows), c.expected) << c.cols << " x " << c.rows;
+  }
+}
+
+TEST(TerminalOverlay, TheStatusRowFillsItsCellsExactlyWithTheLineAndABarOfThePosition) {
+  constexpr int64_t kMs = 1'000'000;
+  const PlayerStatus at_325{3250 * kMs, 7300 * kMs};
+  PlayerStatus paused = at_325;
+  paused.paused = paused.loop = true;
+  paused.speed_log2 = 1;
+  const PlayerStatus at_end{7300 * kMs, 7300 * kMs};
+  std::string full_bar;
+  for (int i = 0; i < 21; ++i) full_bar += "\u2588";
+  struct Case {
+    PlayerStatus status;
+    bool unicode;
+    int cols;
+    std::string row;
+  };
+  const Case cases[] = {
+      // 21 cells of bar, 3.25 / 7.30 of them filled (9.3).
+      {at_325, false, 40, " 3.25 s / 7.30 s  #########------------ "},
+      {at_end, true, 40, " 7.30 s / 7.30 s  " + full_bar + " "},
+      // No room for a bar of 8 cells: the line alone, cut.
+      {paused, false, 30, " 3.25 s / 7.30 s  || paused  2"},
+      {at_325, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string row = StatusRow(c.status, c.unicode, c.cols);
+    EXPECT_EQ(row, c.row) << c.cols << " cells";
+    EXPECT_EQ(CellWidth(row), c.cols);
   }
 }
 
