@@ -44,9 +44,10 @@ TEST(TerminalOverlay, TheStatusRowFillsItsCellsExactlyWithTheLineAndABarOfThePos
   PlayerStatus paused = at_325;
   paused.paused = paused.loop = true;
   paused.speed_log2 = 1;
-  const PlayerStatus at_end{7300 * kMs, 7300 * kMs};
+  PlayerStatus paused_at_end{7300 * kMs, 7300 * kMs};
+  paused_at_end.paused = true;
   std::string full_bar;
-  for (int i = 0; i < 21; ++i) full_bar += "\u2588";
+  for (int i = 0; i < 10; ++i) full_bar += "\u2588";
   struct Case {
     PlayerStatus status;
     bool unicode;
@@ -56,7 +57,8 @@ TEST(TerminalOverlay, TheStatusRowFillsItsCellsExactlyWithTheLineAndABarOfThePos
   const Case cases[] = {
       // 21 cells of bar, 3.25 / 7.30 of them filled (9.3).
       {at_325, false, 40, " 3.25 s / 7.30 s  #########------------ "},
-      {at_end, true, 40, " 7.30 s / 7.30 s  " + full_bar + " "},
+      // The pause sign is one cell of three bytes.
+      {paused_at_end, true, 40, " 7.30 s / 7.30 s  \u275a\u275a paused  " + full_bar + " "},
       // No room for a bar of 8 cells: the line alone, cut.
       {paused, false, 30, " 3.25 s / 7.30 s  || paused  2"},
       {at_325, false, 0, ""},
