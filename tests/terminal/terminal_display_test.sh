@@ -28,7 +28,8 @@
 #       terminal is given back. After each run the pane and its modes are as
 #       before.
 #   terminal_display_test.sh PROGRAM COLOUR player VGACAP
-#       The player's keys, read back from the status row: pause, a step
+#       The player's keys, read back from the status row: pause, the keys'
+#       help shown and gone (the pane as before), a step
 #       forward and back (one retrace each), 5 s on, faster and normal
 #       speed, loop on and off, the last picture; there, paused, s saves the
 #       very picture VGACAP records as the final one. For wavemesh, paused
@@ -296,6 +297,20 @@ player)
     read -r _ lit _ <<<"$(perl "$here/pane_colours.pl" "$colour" 0 160 <"$work/play/black")"
     [ "$lit" = 0 ] || fail "in the opening pause $lit cells of the picture area are lit"
   fi
+  # The keys' help over the picture, and gone again: the picture as before
+  # (cell for cell as it shows: a space's foreground and a symbol or its
+  # complement with the colours swapped show alike).
+  perl "$here/pane_cells.pl" < <(tmx play capture-pane -e -p) >"$work/play/no-help"
+  tmx play send-keys h
+  sleep 0.3
+  tmx play capture-pane -p | grep -q 'pause / resume' || fail "h: no help on the pane"
+  tmx play send-keys h
+  sleep 0.3
+  perl "$here/pane_cells.pl" < <(tmx play capture-pane -e -p) >"$work/play/help-gone"
+  cmp -s "$work/play/no-help" "$work/play/help-gone" || {
+    fail "h twice: the pane does not show what it showed before the help"
+    diff "$work/play/no-help" "$work/play/help-gone" | head -4
+  }
   # One retrace is 1/70.086 s: a step forward goes to the next, three more
   # move the position by 4 or 5 hundredths, three back return exactly.
   tmx play send-keys .
