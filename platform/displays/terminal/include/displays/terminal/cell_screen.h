@@ -61,7 +61,7 @@ class CellScreen {
   void ForgetColours() { fg_ = bg_ = -1, bold_ = -1; }
 
  private:
-  void SetColours(const Cell& cell, std::string& out);
+  void SetColours(const Cell& given, std::string& out);
   // `cell` or its complement with the colours swapped: the one that needs
   // fewer of the colours in force changed.
   Cell Oriented(const Cell& cell) const;
