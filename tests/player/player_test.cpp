@@ -228,7 +228,7 @@ Played Play(platform::ProgramEntry entry, ScriptedScreen& screen, FakeWall& wall
   platform::MachineConfig config;
   config.program_name = "test";
   config.console_out = [](std::string_view) {};
-  const int status = platform::PlayProgram(entry, std::move(config), wall, screen, player);
+  const int status = platform::PlayProgram(entry, config, wall, screen, player);
   return {status, player};
 }
 
