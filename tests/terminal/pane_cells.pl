@@ -4,7 +4,8 @@
 # foreground and background, a space with its background alone, and a
 # symbol that has a complement (the lower half and the upper half, ...)
 # as the one of the two with the lower code point, colours swapped to match.
-# Two captures print alike exactly when their cells look alike.
+# Two captures print alike exactly when their cells look alike (but for the
+# spaces that end a row, which tmux leaves out or not).
 #
 # Usage: pane_cells.pl < capture
 use strict;
@@ -46,5 +47,8 @@ while (my $line = <STDIN>) {
     elsif (exists $lower{$code}) { push @cells, sprintf('%x %s on %s', $lower{$code}, $bg, $fg); }
     else { push @cells, sprintf('%x %s on %s', $code, $fg, $bg); }
   }
+  # tmux leaves out the spaces that end a row, or not, by the attributes
+  # they were sent with: they are left out here always.
+  pop @cells while @cells && $cells[-1] =~ /^bg /;
   print join(' | ', @cells), "\n";
 }
