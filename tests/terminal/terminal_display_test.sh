@@ -32,7 +32,8 @@
 #       help shown and gone (the pane as before), a step
 #       forward and back (one retrace each), 5 s on, faster and normal
 #       speed, loop on and off, the last picture; there, paused, s saves the
-#       very picture VGACAP records as the final one. For wavemesh, paused
+#       very picture VGACAP records as the last one, and the terminal was
+#       taken and given back once for all the runs. For wavemesh, paused
 #       in its opening pause, the picture area is black while the status
 #       row shows the position. The run ends with status 0 once resumed.
 #
@@ -356,6 +357,11 @@ player)
   status=$(status_of play 1)
   [ "$status" = 0 ] || fail "exit status $status after resuming at the end, expected 0"
   check_restored play 1 "after the player's keys"
+  # The steps back ran the program again, on the same screen: the terminal
+  # was taken once and given back once.
+  taken=$(grep -o $'\033\[?1049h' "$work/play/bytes" | wc -l)
+  given=$(grep -o $'\033\[?1049l' "$work/play/bytes" | wc -l)
+  [ "$taken $given" = "1 1" ] || fail "the terminal was taken $taken and given back $given times in one play"
   shots=$(find "$work/shots" -name "$name-*.png")
   [ "$(echo "$shots" | grep -c .)" = 1 ] || fail "expected one screenshot, found '$shots'"
   if [ -n "$shots" ]; then
