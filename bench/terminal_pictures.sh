@@ -7,6 +7,10 @@
 #
 #   bench/terminal_pictures.sh OUT_DIR BUILD_DIR [BUILD_DIR...]
 #
+# $MODE is the colour mode the cells are made for: 240 (the default), 16,
+# 8 (bright colours as bold, as xterm shows them) or truecolor; a mode
+# other than 240 is named in the files, terminal-wavemesh-16.png.
+#
 # Writes OUT_DIR/terminal-wavemesh.png (update 100 of 151) and
 # OUT_DIR/terminal-bobtrail.png (update 400 of 526): the program's picture,
 # then each build's cells, left to right, each labelled with its build
@@ -32,9 +36,11 @@ cleanup() {
 trap cleanup EXIT
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 
-# The picture area of a 160 x 50 terminal: 133 x 50 cells from column 13,
-# 8 x 17 pixels each in this font.
-cell_w=8 cell_h=17 first_col=13 cols=133 rows=50
+mode=${MODE:-240}
+suffix=$([ "$mode" = 240 ] && echo "" || echo "-$mode")
+# The picture area of a 160 x 50 terminal above its status row: 131 x 49
+# cells from column 14, 8 x 17 pixels each in this font.
+cell_w=8 cell_h=17 first_col=14 cols=131 rows=49
 area="$((cols * cell_w))x$((rows * cell_h))+$((first_col * cell_w))+0"
 
 # shoot ANS PNG: the cells of ANS (a screen's worth, from a cleared screen)
@@ -72,7 +78,7 @@ for pair in wavemesh:100 bobtrail:400; do
   for i in "${!builds[@]}"; do
     dump="$work/dump-$i"
     mkdir -p "$dump"
-    "${builds[$i]}/bench/terminal_render_bench" "$program" 160 50 240 --dump "$dump" "$update" >/dev/null
+    "${builds[$i]}/bench/terminal_render_bench" "$program" 160 50 "$mode" --dump "$dump" "$update" >/dev/null
     # Builds before the renderer of the display's own named its dump for chafa.
     ans="$dump/cells.ans"
     [ -e "$ans" ] || ans="$dump/chafa-cells.ans"
@@ -80,6 +86,6 @@ for pair in wavemesh:100 bobtrail:400; do
     label "$work/panel-$i.png" "${labels[$i]:-$(basename "$(cd "${builds[$i]}/../.." && pwd)")/$(basename "${builds[$i]}")}"
     panels+=("$work/panel-$i.png")
   done
-  convert "${panels[@]}" -background '#404040' -splice 8x0 +append -chop 8x0 +repage "$out/terminal-$program.png"
-  echo "$out/terminal-$program.png"
+  convert "${panels[@]}" -background '#404040' -splice 8x0 +append -chop 8x0 +repage "$out/terminal-$program$suffix.png"
+  echo "$out/terminal-$program$suffix.png"
 done

@@ -108,7 +108,7 @@ struct Totals {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s wavemesh|bobtrail [COLS ROWS [truecolor|240|16|none] [ascii]] [--dump DIR N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s wavemesh|bobtrail [COLS ROWS [truecolor|240|16|8|none] [ascii]] [--dump DIR N]\n", argv[0]);
     return 2;
   }
   const std::string program = argv[1];
@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
       mode = CHAFA_CANVAS_MODE_INDEXED_240;
     } else if (rest[i] == "16") {
       mode = CHAFA_CANVAS_MODE_INDEXED_16;
+    } else if (rest[i] == "8") {
+      mode = CHAFA_CANVAS_MODE_INDEXED_8;
     } else if (rest[i] == "none") {
       mode = CHAFA_CANVAS_MODE_FGBG;
     } else if (rest[i] == "ascii") {
@@ -149,7 +151,7 @@ int main(int argc, char** argv) {
   const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
   const ChafaPtr<ChafaTermInfo> owned_info(chafa_term_db_detect(chafa_term_db_get_default(), const_cast<char**>(env)));
   ChafaTermInfo* info = owned_info.get();
-  const CellRect rect = FitPicture(screen_cols, screen_rows);
+  const CellRect rect = FitPicture(screen_cols, screen_rows - 1);  // the last row is the status row's
 
   CellRenderer cells(mode, ascii);
   CellScreen cell_screen(info, mode);
@@ -234,6 +236,7 @@ int main(int argc, char** argv) {
               mode == CHAFA_CANVAS_MODE_TRUECOLOR       ? "24-bit"
               : mode == CHAFA_CANVAS_MODE_INDEXED_240 ? "240"
               : mode == CHAFA_CANVAS_MODE_INDEXED_16  ? "16"
+              : mode == CHAFA_CANVAS_MODE_INDEXED_8   ? "8"
                                                       : "no",
               updates, seconds, status);
   std::printf("%-12s %12s %12s %12s %12s %12s\n", "renderer", "cpu ms", "ms/update", "bytes", "bytes/update",

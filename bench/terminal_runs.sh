@@ -33,7 +33,7 @@ echo "|---|---|---|---|---|---|---|---|"
 for program in wavemesh bobtrail; do
   rm -f "$work/done" "$work/bytes"
   tmux -L "$socket" -f /dev/null new-session -d -s run -x "$cols" -y "$rows" \
-    env -u DISPLAY -u WAYLAND_DISPLAY -u VGADEMOS_DISPLAY bash -c \
+    env -u DISPLAY -u WAYLAND_DISPLAY VGADEMOS_DISPLAY=terminal bash -c \
     "while [ ! -e '$work/go' ]; do sleep 0.02; done
      /usr/bin/time -f '%e %U %S' -o '$work/time' '$build/$program/$program'
      touch '$work/done'; exec sleep 600"

@@ -22,7 +22,7 @@ std::span<const HostDisplay> CompiledDisplays() {
       {"window", OpenSdlWindow, PrepareSdlWindow, OpenSdlScreen},
 #endif
 #ifdef VGADEMOS_DISPLAY_TERMINAL
-      {"terminal", OpenTerminalDisplay},
+      {"terminal", OpenTerminalDisplay, nullptr, OpenTerminalScreen},
 #endif
 #ifdef VGADEMOS_DISPLAY_WIN32
       // Windows' own window: VGADEMOS_DISPLAY=window picks it, as on Linux.

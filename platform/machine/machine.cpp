@@ -140,19 +140,15 @@ void Machine::PollScreen() {
 }
 
 void Machine::ApplyAll(const std::vector<PlayerCommand>& commands) {
-  for (size_t i = 0; i < commands.size(); ++i) {
-    try {
-      Apply(commands[i]);
-    } catch (const RunRestart&) {
-      config_.player->pending.assign(commands.begin() + ptrdiff_t(i) + 1, commands.end());
-      throw;
-    }
-  }
+  int64_t target_ns = -1;
+  for (const PlayerCommand& command : commands) Apply(command, target_ns);
+  if (target_ns >= 0) Seek(target_ns);
 }
 
-void Machine::Apply(const PlayerCommand& command) {
+void Machine::Apply(const PlayerCommand& command, int64_t& target_ns) {
   using Kind = PlayerCommand::Kind;
   Player& player = *config_.player;
+  const int64_t from_ns = target_ns >= 0 ? target_ns : NowNs();
   switch (command.kind) {
     case Kind::kTogglePause:
       player.paused = !player.paused;
@@ -166,14 +162,14 @@ void Machine::Apply(const PlayerCommand& command) {
     case Kind::kStepBack:
     case Kind::kStepForward:
       player.paused = true;
-      Seek(player.TargetOf(command, NowNs()));
+      target_ns = player.TargetOf(command, from_ns);
       break;
     case Kind::kSeekBy:
     case Kind::kSeekTo:
     case Kind::kSeekToPercent:
     case Kind::kToStart:
     case Kind::kToEnd:
-      Seek(player.TargetOf(command, NowNs()));
+      target_ns = player.TargetOf(command, from_ns);
       break;
     case Kind::kSlower:
     case Kind::kFaster:

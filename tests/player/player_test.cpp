@@ -141,6 +141,7 @@ class ScriptedScreen final : public platform::Screen {
     PlayerCommand command;
     int64_t expect_ns = -1;  // where the run must stand when it is given
     std::vector<PlayerCommand> more = {};  // given in the same poll, after `command`
+    bool with_last = false;  // given in the same poll as the step before
   };
 
   ScriptedScreen(const Recording& recording, FakeWall& wall, std::vector<Step> script)
@@ -174,6 +175,8 @@ class ScriptedScreen final : public platform::Screen {
       commands.push_back(step.command);
       commands.insert(commands.end(), step.more.begin(), step.more.end());
       ++next_;
+      // Keys typed together arrive in one poll.
+      for (; next_ < script_.size() && script_[next_].with_last; ++next_) commands.push_back(script_[next_].command);
     }
   }
 
@@ -363,7 +366,15 @@ TEST(Player, SeeksAndStepsShowTheRecordersPictureAtTheMoment) {
              {0, {Kind::kSeekTo, 10 * kSecond}},
              {0, {Kind::kSeekTo, 9 * kSecond}, 10 * kSecond},
              {0, {Kind::kNormalSpeed}, 9 * kSecond},
-             {0, {Kind::kSeekBy, 60 * kSecond}},  // past the end: the last picture
+             // Three steps in one poll go three pictures on, and back.
+             {0, {Kind::kStepForward}, 9 * kSecond},
+             {0, {Kind::kStepForward}, -1, {}, true},
+             {0, {Kind::kStepForward}, -1, {}, true},
+             {0, {Kind::kStepBack}, RetraceStartNs(platform::RetraceAfter(9 * kSecond) + 2)},
+             {0, {Kind::kStepBack}, -1, {}, true},
+             {0, {Kind::kStepBack}, -1, {}, true},
+             {0, {Kind::kSeekBy, 60 * kSecond}, RetraceStartNs(platform::RetraceAfter(9 * kSecond) - 1)},
+             // past the end: the last picture
              {0, {Kind::kResume}, f.last_picture_ns},
          };
        }},

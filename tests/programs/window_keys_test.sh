@@ -86,6 +86,16 @@ geometry() {
   xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
                              /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
+# Waits up to 2 s for the geometry to leave $1; prints what it is.
+wait_geometry_change() {
+  local from=$1 now
+  for _ in $(seq 40); do
+    now=$(geometry)
+    [ "$now" != "$from" ] && break
+    sleep 0.05
+  done
+  echo "$now"
+}
 # Waits up to 2 s for the geometry to become $1; prints what it is.
 wait_geometry() {
   local want=$1 now
@@ -121,7 +131,7 @@ fullscreen)
     echo "VGADEMOS_FULLSCREEN=1: $now"
     [ "$now" = "$full" ] || fail "VGADEMOS_FULLSCREEN=1: the window is at '$now', not covering the screen"
     xdotool key F11
-    now=$(geometry)
+    now=$(wait_geometry_change "$full")
     [ "$now" != "$full" ] || fail "F11 in a run started in fullscreen: still covering the screen"
     kill -TERM "$pid"
     wait_end

@@ -96,6 +96,57 @@ TEST(CellMatcher, AShapeASymbolDrawsGetsThatSymbol) {
       const CellPick pick = PickTwoColours(bright, kGreen, kBlack);
       EXPECT_EQ(PixelsIn(pick, kGreen), bright);
       EXPECT_EQ(PixelsIn(pick, kBlack), ~bright);
+      // The complement, sent with the colours swapped, shows the same.
+      if (pick.complement != 0) {
+        EXPECT_EQ(InkOf(pick.complement), ~InkOf(pick.symbol));
+      }
+    }
+  }
+}
+
+TEST(CellMatcher, ASymbolsComplementInksExactlyTheOtherPixels) {
+  for (const CellSymbol& s : BlockAndLineSymbols()) {
+    const bool has_one = std::any_of(BlockAndLineSymbols().begin(), BlockAndLineSymbols().end(),
+                                     [&](const CellSymbol& other) { return other.ink == ~s.ink; });
+    const uint32_t complement = ComplementOf(s.code_point);
+    EXPECT_EQ(complement != 0, has_one) << "U+" << std::hex << s.code_point;
+    if (complement != 0) {
+      EXPECT_EQ(InkOf(complement), ~s.ink) << "U+" << std::hex << s.code_point;
+    }
+  }
+}
+
+TEST(CellMatcher, EveryOnePixelLineTakesAShapeOfLeastDocumentedError) {
+  // Pixel by pixel: bright where the cell is dark counts 6, dark where it
+  // is bright 2, and the pixels that differ once both shapes are widened by
+  // a pixel each way 1. The shapes: every symbol but space with the bright
+  // colour on its ink, and every symbol with it around the ink.
+  const auto error = [](uint64_t shape, uint64_t bright) {
+    int e = 0;
+    const uint64_t wide_shape = Widen(shape), wide_bright = Widen(bright);
+    for (int i = 0; i < 64; ++i) {
+      const bool in_shape = shape >> i & 1, is_bright = bright >> i & 1;
+      e += in_shape && !is_bright ? 6 : 0;
+      e += is_bright && !in_shape ? 2 : 0;
+      e += (wide_shape >> i & 1) != (wide_bright >> i & 1) ? 1 : 0;
+    }
+    return e;
+  };
+  std::vector<uint64_t> shapes;
+  for (const CellSymbol& s : BlockAndLineSymbols()) {
+    if (s.ink != 0) shapes.push_back(s.ink);
+    shapes.push_back(~s.ink);
+  }
+  for (int from = 0; from < 64; ++from) {
+    for (int to = 0; to < 64; ++to) {
+      const uint64_t line = Line(from % 8, from / 8, to % 8, to / 8);
+      const ShapePick pick = PickTwoColourShape(line);
+      const uint64_t ink = InkOf(pick.symbol);
+      const uint64_t shown = pick.bright_on_ink ? ink : ~ink;
+      int least = 1 << 30;
+      for (const uint64_t shape : shapes) least = std::min(least, error(shape, line));
+      EXPECT_EQ(error(shown, line), least) << "line from " << from << " to " << to << ": U+" << std::hex
+                                           << pick.symbol << (pick.bright_on_ink ? "" : ", inverted");
     }
   }
 }

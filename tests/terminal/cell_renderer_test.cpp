@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "displays/terminal/cell_screen.h"
@@ -85,7 +86,8 @@ TEST_F(CellRendererTest, ShortCutsGiveTheCellsOfAFreshRenderInSymbolsTheLocaleSh
         // line symbols (with no colour, chafa's choice of them).
         for (const Cell& cell : screen.next())
           ASSERT_TRUE(m.ascii_only ? cell.symbol < 0x80
-                                   : m.mode == CHAFA_CANVAS_MODE_FGBG || IsBlockOrLineSymbol(cell.symbol))
+                                   : m.mode == CHAFA_CANVAS_MODE_FGBG || IsBlockOrLineSymbol(cell.symbol) ||
+                                         (m.mode == CHAFA_CANVAS_MODE_INDEXED_8 && cell.symbol == kFullBlock))
               << "U+" << std::hex << cell.symbol << ", frame " << std::dec << n;
       }
     }
@@ -124,12 +126,17 @@ TEST_F(CellRendererTest, OnePixelLinesStayLitInTheirOwnColourOverBlack) {
       CellScreen screen(info_, mode);
       screen.Reset(rect);
       // Flat pictures are spaces of one colour code each: the line's and
-      // the black's.
+      // the black's (in 8 colours, a bright one as a full block in it).
+      const auto flattened = [](Cell cell) { return cell.symbol == kFullBlock ? Cell{' ', cell.fg, cell.fg} : cell; };
       int32_t codes[2] = {};
       for (const int flat : {0, 1}) {
         renderer.Render({kWidth, kHeight, flat ? green_pixels : black_pixels, palette, 16}, screen);
-        codes[flat] = screen.next()[0].bg;
-        for (const Cell& cell : screen.next()) ASSERT_EQ(cell, (Cell{' ', codes[flat], codes[flat]}));
+        codes[flat] = flattened(screen.next()[0]).bg;
+        for (const Cell& cell : screen.next()) ASSERT_EQ(flattened(cell), (Cell{' ', codes[flat], codes[flat]}));
+        // Light green is bright: in 8 colours only a (bold) foreground shows it.
+        if (flat == 1 && mode == CHAFA_CANVAS_MODE_INDEXED_8) {
+          EXPECT_EQ(screen.next()[0].symbol, kFullBlock);
+        }
       }
       const int32_t black = codes[0], green = codes[1];
       ASSERT_NE(green, black);
@@ -146,7 +153,7 @@ TEST_F(CellRendererTest, OnePixelLinesStayLitInTheirOwnColourOverBlack) {
             on_line[size_t(y * rect.rows / kHeight) * size_t(rect.cols) + size_t(x * rect.cols / kWidth)] = true;
       for (int r = 0; r < rect.rows; ++r) {
         for (int c = 0; c < rect.cols; ++c) {
-          const Cell& cell = screen.next()[size_t(r) * size_t(rect.cols) + size_t(c)];
+          const Cell cell = flattened(screen.next()[size_t(r) * size_t(rect.cols) + size_t(c)]);
           SCOPED_TRACE(testing::Message() << "cell " << c << ", " << r << ": U+" << std::hex << cell.symbol << " "
                                           << cell.fg << " on " << cell.bg);
           EXPECT_TRUE(cell.bg == green || cell.bg == black);
@@ -165,6 +172,113 @@ TEST_F(CellRendererTest, OnePixelLinesStayLitInTheirOwnColourOverBlack) {
         }
       }
     }
+  }
+}
+
+// What a 24-bit colour terminal shows after `bytes`: a symbol and two
+// colours per cell. It knows what CellScreen sends: cursor moves, the
+// direct colours and UTF-8 symbols.
+class ShownCells {
+ public:
+  ShownCells(int cols, int rows) : cols_(cols), cells_(size_t(cols) * size_t(rows)) {}
+
+  void Take(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\033') {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[');
+        size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
+        ASSERT_LT(end, bytes.size());
+        std::vector<int> numbers(1, 0);
+        for (size_t k = i + 2; k < end; ++k) {
+          if (bytes[k] == ';') numbers.push_back(0);
+          else numbers.back() = numbers.back() * 10 + (bytes[k] - '0');
+        }
+        Control(bytes[end], numbers);
+        i = end + 1;
+        continue;
+      }
+      const auto lead = static_cast<unsigned char>(bytes[i]);
+      const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+      uint32_t c = length == 1 ? lead : lead & (0x7f >> length);
+      for (size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3f);
+      i += length;
+      ASSERT_LT(col_, cols_);
+      cells_[size_t(row_) * size_t(cols_) + size_t(col_)] = Cell{c, fg_, bg_};
+      ++col_;
+    }
+  }
+  const Cell& at(int col, int row) const { return cells_[size_t(row) * size_t(cols_) + size_t(col)]; }
+
+ private:
+  void Control(char final, const std::vector<int>& n) {
+    if (final == 'H') {
+      row_ = n[0] - 1;
+      col_ = n.size() > 1 ? n[1] - 1 : 0;
+    } else if (final == 'C') {
+      col_ += std::max(n[0], 1);
+    } else if (final == 'm') {
+      for (size_t k = 0; k < n.size(); ++k) {
+        if ((n[k] == 38 || n[k] == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+          (n[k] == 38 ? fg_ : bg_) = n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4];
+          k += 4;
+        }
+      }
+    } else {
+      ADD_FAILURE() << "unexpected control sequence ending in " << final;
+    }
+  }
+  int cols_;
+  std::vector<Cell> cells_;
+  int row_ = 0, col_ = 0;
+  int32_t fg_ = -1, bg_ = -1;
+};
+
+uint64_t InkOf(uint32_t symbol) {
+  for (const CellSymbol& s : BlockAndLineSymbols())
+    if (s.code_point == symbol) return s.ink;
+  ADD_FAILURE() << "U+" << std::hex << symbol << " is not a block or line symbol";
+  return 0;
+}
+
+TEST_F(CellRendererTest, TheCellsSentShowThePicturesShapesWhereASymbolDrawsThem) {
+  // Green on black, one cell of 8 x 8 pixels per cell: each cell holds a
+  // symbol's shape or its inverse, which some symbol or its complement
+  // draws exactly; in the second picture every shape has moved a cell on,
+  // so cells are sent against other colours in force.
+  const std::span<const CellSymbol> symbols = BlockAndLineSymbols();
+  const int cols = 16, rows = int(symbols.size() * 2 + 15) / 16;
+  Palette palette{};
+  palette[1] = {85, 255, 85};
+  CellRenderer renderer(CHAFA_CANVAS_MODE_TRUECOLOR);
+  CellScreen screen(info_, CHAFA_CANVAS_MODE_TRUECOLOR);
+  screen.Reset({0, 0, cols, rows});
+  ShownCells shown(cols, rows);
+  for (int shift = 0; shift < 2; ++shift) {
+    SCOPED_TRACE(testing::Message() << "picture " << shift + 1);
+    std::vector<uint64_t> green(size_t(cols) * size_t(rows), 0);
+    for (size_t k = 0; k < symbols.size() * 2; ++k)
+      green[(k + size_t(shift)) % green.size()] = k % 2 ? ~symbols[k / 2].ink : symbols[k / 2].ink;
+    std::vector<uint8_t> pixels(size_t(cols) * 8 * size_t(rows) * 8);
+    for (int y = 0; y < rows * 8; ++y)
+      for (int x = 0; x < cols * 8; ++x)
+        pixels[size_t(y) * size_t(cols) * 8 + size_t(x)] =
+            uint8_t(green[size_t(y / 8) * size_t(cols) + size_t(x / 8)] >> ((y % 8) * 8 + x % 8) & 1);
+    renderer.Render({cols * 8, rows * 8, pixels, palette, 16}, screen);
+    std::string bytes;
+    screen.EmitChanges(bytes);
+    shown.Take(bytes);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const Cell& cell = shown.at(c, r);
+        const uint64_t ink = InkOf(cell.symbol);
+        const uint64_t shows_green = (cell.fg == 0x55ff55 ? ink : 0) | (cell.bg == 0x55ff55 ? ~ink : 0);
+        const uint64_t shows_black = (cell.fg == 0 ? ink : 0) | (cell.bg == 0 ? ~ink : 0);
+        EXPECT_EQ(shows_green, green[size_t(r) * size_t(cols) + size_t(c)])
+            << "cell " << c << ", " << r << ": U+" << std::hex << cell.symbol << " " << cell.fg << " on " << cell.bg;
+        EXPECT_EQ(shows_black, ~shows_green);
+      }
   }
 }
 

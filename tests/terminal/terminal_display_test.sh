@@ -5,11 +5,11 @@
 #   terminal_display_test.sh PROGRAM COLOUR picture
 #       160 x 50 pane: exit status 0; mid-run the pane is on the alternate
 #       screen with the cursor hidden and shows the picture (cells lit in
-#       COLOUR, green or bluewhite, all inside the centred 4:3 area of 133 x
-#       50 cells), and shrunk to 120 x 30 the picture moves into the area
-#       of 80 x 30 cells there; afterwards the pane, back at its size, shows
-#       exactly what it showed before, with the cursor back where it was and
-#       the terminal modes unchanged.
+#       COLOUR, green or bluewhite, all inside the centred 4:3 area of 131 x
+#       49 cells above the last row), and shrunk to 120 x 30 the picture
+#       moves into the area of 77 x 29 cells there; afterwards the pane, back
+#       at its size, shows exactly what it showed before, with the cursor
+#       back where it was and the terminal modes unchanged.
 #   terminal_display_test.sh PROGRAM COLOUR interrupt
 #       Ctrl+C typed into the pane mid-run, then SIGTERM sent to a second
 #       run: exit statuses 130 and 143, the pane and its modes as before.
@@ -20,13 +20,26 @@
 #       output; for bobtrail, its one line on standard error.
 #   terminal_display_test.sh PROGRAM COLOUR keys
 #       Keys typed into the pane mid-run: other keys (a letter, an arrow)
-#       are swallowed without echo, q and Esc end runs with status 130;
-#       p pauses (the process sleeps) and a key 2 s later resumes, the run
-#       lasting its ideal plus the pause; s saves a PNG of the picture in
-#       COLOUR, said on standard error once the terminal is given back.
-#       After each run the pane and its modes are as before.
+#       are swallowed without echo, q and Esc end runs with status 130, and
+#       bursts of 300 Right arrows and 100 F4 keys are read as just those;
+#       p pauses: the position on the last row stands still and the process
+#       sleeps, and p again resumes, the run then ending with status 0; s
+#       saves a PNG of the picture in COLOUR, said on standard error once the
+#       terminal is given back. After each run the pane and its modes are as
+#       before.
+#   terminal_display_test.sh PROGRAM COLOUR player VGACAP
+#       The player's keys, read back from the status row: pause, the keys'
+#       help shown and gone (the pane as before), a step
+#       forward and back (one retrace each), 5 s on, faster and normal
+#       speed, loop on and off, the last picture; there, paused, s saves the
+#       very picture VGACAP records as the last one, and the terminal was
+#       taken and given back once for all the runs. For wavemesh, paused
+#       in its opening pause, the picture area is black while the status
+#       row shows the position. The run ends with status 0 once resumed.
 #
-# Prints the wall time of each run and the bytes the pane received.
+# Runs go to the terminal (VGADEMOS_DISPLAY=terminal), whatever else this
+# build can show. Prints the wall time of each run and the bytes the pane
+# received.
 # Needs tmux and perl; runs with no standard input.
 set -u
 # tmux keeps the pane's symbols only in a UTF-8 locale; C.UTF-8 is always
@@ -35,6 +48,7 @@ export LC_ALL=C.UTF-8
 program=$1
 colour=$2
 check=$3
+vgacap=${4:-}
 name=$(basename "$program")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/program_test.sh"
@@ -67,7 +81,7 @@ start() {
   shift 4
   mkdir -p "$work/$session"
   tmux_pane "vgademos-term-$$-$session" "$session" "$cols" "$rows" "$work/$session/bytes" \
-    env -u DISPLAY -u WAYLAND_DISPLAY -u VGADEMOS_DISPLAY "$@" bash "$work/pane.sh" "$work/$session" "$program" "$runs"
+    env -u DISPLAY -u WAYLAND_DISPLAY VGADEMOS_DISPLAY=terminal "$@" bash "$work/pane.sh" "$work/$session" "$program" "$runs"
   wait_for "$work/$session/ready" 5000 || fail "$session: the pane's shell did not start"
 }
 tmx() {
@@ -105,10 +119,36 @@ status_of() {
   if wait_for "$work/$session/status.$run" 40000; then cat "$work/$session/status.$run"; else echo none; fi
 }
 
-# The picture must lie in the 4:3 area of a 160 x 50 pane: 133 columns from
-# column 13.
-first_col=13
-end_col=146
+# The picture must lie in the 4:3 area of a 160 x 50 pane above its last
+# row: 131 columns from column 14.
+first_col=14
+end_col=145
+
+# The status row of SESSION (the last of ROWS rows).
+status_row() { tmx "$1" capture-pane -p -S $(($2 - 1)) -E $(($2 - 1)); }
+# Waits up to 3 s for the status row of SESSION to match the extended
+# regular expression PATTERN; prints the row either way.
+wait_status() {
+  local session=$1 rows=$2 pattern=$3 row
+  for _ in $(seq 1 60); do
+    row=$(status_row "$session" "$rows")
+    if echo "$row" | grep -Eq -- "$pattern"; then
+      echo "$row"
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "$row"
+  return 1
+}
+# The position a status row shows, in hundredths of a second.
+position_of() {
+  local p
+  p=$(echo "$1" | sed -nE 's|^ *([0-9]+)\.([0-9][0-9]) s / .*|\1\2|p')
+  echo $((10#${p:-0}))
+}
+# The CPU time of process PID so far, in microseconds.
+cpu_us() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }'; }
 
 case "$check" in
 picture)
@@ -122,7 +162,7 @@ picture)
   tmx pic capture-pane -e -p >"$work/pic/during"
   during_cursor=$(cursor pic)
   # The pane shrinks to 120 x 30 for a second: the picture follows, into
-  # the 80 x 30 area from column 20; then the pane gets its size back.
+  # the 77 x 29 area from column 21; then the pane gets its size back.
   tmx pic resize-window -x 120 -y 30
   sleep 1
   tmx pic capture-pane -e -p >"$work/pic/resized"
@@ -139,7 +179,7 @@ picture)
   [ "$lit" -ge 300 ] || fail "mid-run only $lit cells are lit"
   [ $((matching * 10)) -ge $((lit * 8)) ] || fail "mid-run only $matching of $lit lit cells are $colour"
   [ "$outside" -eq 0 ] || fail "mid-run $outside lit cells lie outside the 4:3 area"
-  read -r _ lit _ matching _ outside <<<"$(perl "$here/pane_colours.pl" "$colour" 20 100 <"$work/pic/resized")"
+  read -r _ lit _ matching _ outside <<<"$(perl "$here/pane_colours.pl" "$colour" 21 98 <"$work/pic/resized")"
   echo "resized to 120 x 30: $lit cells lit, $matching of them $colour, $outside outside the picture area"
   [ "$lit" -ge 100 ] || fail "resized: only $lit cells are lit"
   [ "$outside" -eq 0 ] || fail "resized: $outside lit cells lie outside the 4:3 area"
@@ -176,38 +216,45 @@ keys)
     go keys $run
     sleep 4.5
     tmx keys send-keys x Up
+    if [ $run = 1 ]; then
+      # Bursts of escape sequences, paused: 300 Right arrows go to the last
+      # picture and 100 F4 keys do nothing; neither is read as Esc or s.
+      tmx keys send-keys p
+      tmx keys send-keys -N 300 Right
+      tmx keys send-keys -N 100 F4
+      sleep 0.5
+      row=$(status_row keys 50)
+      echo "after the bursts: '$row'"
+      [ -e "/proc/$(cat "$work/keys/pid")" ] || fail "the bursts of Right and F4 ended the run"
+      length=$(echo "$row" | sed -nE 's|^ *[0-9.]+ s / ([0-9]+)\.([0-9][0-9]) s.*|\1\2|p')
+      { echo "$row" | grep -q '❚❚ paused' && [ "$(position_of "$row")" -ge $((10#${length:-0} - 1)) ]; } ||
+        fail "after 300 Right arrows, paused, not at the last picture: '$row'"
+      [ -z "$(find "$work/shots" -name '*.png')" ] || fail "the F4 keys took a screenshot"
+    fi
     sleep 0.3
     if [ $run = 1 ]; then tmx keys send-keys q; else tmx keys send-keys Escape; fi
     status=$(status_of keys $run)
     [ "$status" = 130 ] || fail "run $run: exit status $status after q or Esc, expected 130"
     check_restored keys $run "after q or Esc"
   done
-  # Pause: the run's own length (7295 ms for wavemesh, 15000 ms and its
-  # drawing for bobtrail) plus the pause.
-  if [ "$name" = wavemesh ]; then ideal=7295; else ideal=15000; fi
-  started=$(now_ms)
+  # Pause: the machine's clock, as the status row shows it, stands still
+  # and the process sleeps, until p again.
   go keys 3
   sleep 4.5
   tmx keys send-keys p
-  paused=$(now_ms)
+  row=$(wait_status keys 50 'paused') || fail "pause: the status row shows '$row'"
   pid=$(cat "$work/keys/pid")
-  sleep 0.3
-  cpu_before=$(cat /proc/"$pid"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }')
+  cpu_before=$(cpu_us "$pid")
   sleep 1.5
-  cpu_after=$(cat /proc/"$pid"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }')
-  sleep 0.2
-  tmx keys send-keys x
-  resumed=$(now_ms)
-  status=$(status_of keys 3)
-  ended=$(now_ms)
-  pause=$((resumed - paused))
-  echo "pause of $pause ms: run of $((ended - started)) ms, $((cpu_after - cpu_before)) us of CPU in 1.5 s of the pause"
-  [ "$status" = 0 ] || fail "pause: exit status $status, expected 0"
-  # A sanitizer build cannot keep the pace: only the pause's share is checked.
-  if ldd "$program" | grep -q libasan; then ideal_slack=100000; else ideal_slack=1000; fi
-  [ $((ended - started)) -ge $((ideal + pause - 50)) ] && [ $((ended - started)) -le $((ideal + pause + ideal_slack)) ] ||
-    fail "pause: the run lasted $((ended - started)) ms, not its $ideal ms plus the $pause ms pause"
+  cpu_after=$(cpu_us "$pid")
+  later=$(status_row keys 50)
+  echo "paused at '$row': $((cpu_after - cpu_before)) us of CPU in 1.5 s of the pause"
+  [ "$(position_of "$row")" -gt 0 ] && [ "$(position_of "$row")" = "$(position_of "$later")" ] ||
+    fail "pause: the position moved from '$row' to '$later'"
   [ $((cpu_after - cpu_before)) -lt 20000 ] || fail "pause: $((cpu_after - cpu_before)) us of CPU in 1.5 s of pause"
+  tmx keys send-keys p
+  status=$(status_of keys 3)
+  [ "$status" = 0 ] || fail "pause: exit status $status after resuming, expected 0"
   check_restored keys 3 "after the pause"
   # Screenshot.
   go keys 4
@@ -231,6 +278,99 @@ keys)
                           END { print lit + 0, m + 0 }')
     echo "screenshot: $(identify -format '%w x %h' "$shots"), $lit pixels lit, $matching of them $colour"
     [ "$lit" -ge 1000 ] && [ "$matching" = "$lit" ] || fail "the screenshot does not show the picture in $colour"
+  fi
+  ;;
+player)
+  [ -x "$vgacap" ] || { echo "player needs vgacap"; exit 2; }
+  mkdir -p "$work/shots"
+  start play 160 50 1 VGADEMOS_SCREENSHOT_DIR="$work/shots"
+  tmx play capture-pane -e -p >"$work/play/before"
+  cursor play >"$work/play/cursor"
+  go play 1
+  # Paused 1 s in: for wavemesh inside its opening pause in text mode.
+  sleep 1
+  tmx play send-keys p
+  row=$(wait_status play 50 'paused') || fail "p: the status row shows '$row'"
+  paused_at=$(position_of "$row")
+  echo "paused: '$row'"
+  if [ "$name" = wavemesh ]; then
+    tmx play capture-pane -e -p -E 48 >"$work/play/black"
+    read -r _ lit _ <<<"$(perl "$here/pane_colours.pl" "$colour" 0 160 <"$work/play/black")"
+    [ "$lit" = 0 ] || fail "in the opening pause $lit cells of the picture area are lit"
+  fi
+  # The keys' help over the picture, and gone again: the picture as before
+  # (cell for cell as it shows: a space's foreground and a symbol or its
+  # complement with the colours swapped show alike).
+  perl "$here/pane_cells.pl" < <(tmx play capture-pane -e -p) >"$work/play/no-help"
+  tmx play send-keys h
+  sleep 0.3
+  tmx play capture-pane -p | grep -q 'pause / resume' || fail "h: no help on the pane"
+  tmx play send-keys h
+  sleep 0.3
+  perl "$here/pane_cells.pl" < <(tmx play capture-pane -e -p) >"$work/play/help-gone"
+  cmp -s "$work/play/no-help" "$work/play/help-gone" || {
+    fail "h twice: the pane does not show what it showed before the help"
+    diff "$work/play/no-help" "$work/play/help-gone" | head -4
+  }
+  # One retrace is 1/70.086 s: a step forward goes to the next, three more
+  # move the position by 4 or 5 hundredths, three back return exactly.
+  tmx play send-keys .
+  sleep 0.3
+  first=$(position_of "$(status_row play 50)")
+  [ "$first" -ge "$paused_at" ] && [ "$first" -le $((paused_at + 2)) ] || fail "step forward from $paused_at: at $first"
+  tmx play send-keys . . .
+  sleep 0.3
+  row=$(status_row play 50)
+  stepped=$(position_of "$row")
+  [ "$stepped" -ge $((first + 4)) ] && [ "$stepped" -le $((first + 5)) ] || fail "three steps forward from $first: '$row'"
+  tmx play send-keys , , ,
+  sleep 0.3
+  row=$(status_row play 50)
+  back=$(position_of "$row")
+  [ "$back" = "$first" ] || fail "three steps back from $stepped: '$row', expected $first"
+  # 5 s on, paused still.
+  tmx play send-keys Right
+  target=$((back + 500))
+  row=$(wait_status play 50 "^ *$(printf '%d.%02d' $((target / 100)) $((target % 100))) s / .*paused") ||
+    fail "Right from $back: the status row shows '$row'"
+  # Faster twice, then normal speed; loop on.
+  tmx play send-keys ] ]
+  row=$(wait_status play 50 'paused +4 ×') || fail "] ]: the status row shows '$row'"
+  tmx play send-keys BSpace
+  row=$(wait_status play 50 'paused *[^ ×]*$|paused +█|paused +░') || fail "Backspace: the status row shows '$row'"
+  echo "$row" | grep -q '×' && fail "Backspace: the speed is still shown in '$row'"
+  tmx play send-keys r
+  row=$(wait_status play 50 'paused +loop') || fail "r: the status row shows '$row'"
+  # The last picture, paused: the screenshot is the last picture vgacap
+  # records.
+  tmx play send-keys End
+  length=$(echo "$row" | sed -nE 's|^ *[0-9.]+ s / ([0-9]+)\.([0-9][0-9]) s.*|\1\2|p')
+  row=$(wait_status play 50 "^ *$(printf '%d.%02d' $((10#$length / 100)) $((10#$length % 100))) s / |^ *$(printf '%d.%02d' $(((10#$length - 1) / 100)) $(((10#$length - 1) % 100))) s / ") ||
+    fail "End: the status row shows '$row', the length is $length"
+  sleep 0.3
+  tmx play send-keys s
+  sleep 0.5
+  echo "at the end: '$row'"
+  tmx play send-keys r
+  wait_status play 50 'paused +█+ *$|paused +[^l]*$' >/dev/null || fail "r again: loop still on in '$(status_row play 50)'"
+  tmx play send-keys p
+  status=$(status_of play 1)
+  [ "$status" = 0 ] || fail "exit status $status after resuming at the end, expected 0"
+  check_restored play 1 "after the player's keys"
+  # The steps back ran the program again, on the same screen: the terminal
+  # was taken once and given back once.
+  taken=$(grep -o $'\033\[?1049h' "$work/play/bytes" | wc -l)
+  given=$(grep -o $'\033\[?1049l' "$work/play/bytes" | wc -l)
+  [ "$taken $given" = "1 1" ] || fail "the terminal was taken $taken and given back $given times in one play"
+  shots=$(find "$work/shots" -name "$name-*.png")
+  [ "$(echo "$shots" | grep -c .)" = 1 ] || fail "expected one screenshot, found '$shots'"
+  if [ -n "$shots" ]; then
+    mkdir "$work/frames"
+    "$vgacap" "$name" --png-dir "$work/frames" >/dev/null 2>&1 || fail "vgacap $name --png-dir failed"
+    last=$(find "$work/frames" -name 'frame-*.png' | sort | tail -1)
+    differ=$(compare -metric AE "$shots" "$last" null: 2>&1)
+    echo "the screenshot at the end and vgacap's last picture differ in ${differ} pixels"
+    [ "$differ" = 0 ] || fail "the screenshot at the end is not vgacap's last picture: $differ pixels differ"
   fi
   ;;
 refused)

@@ -11,6 +11,7 @@
 #include "displays/terminal/cell_screen.h"
 #include "displays/terminal/picture_scaler.h"
 #include "displays/terminal/terminal_layout.h"
+#include "displays/terminal/terminal_overlay.h"
 
 namespace platform::terminal {
 namespace {
@@ -34,6 +35,38 @@ TEST(TerminalLayout, FitsTheLargestCentred4By3Area) {
   // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(FitPicture(c.cols, c.rows), c.expected) << c.cols << " x " << c.rows;
+  }
+}
+
+TEST(TerminalOverlay, TheStatusRowFillsItsCellsExactlyWithTheLineAndABarOfThePosition) {
+  constexpr int64_t kMs = 1'000'000;
+  const PlayerStatus at_325{3250 * kMs, 7300 * kMs};
+  PlayerStatus paused = at_325;
+  paused.paused = paused.loop = true;
+  paused.speed_log2 = 1;
+  PlayerStatus paused_at_end{7300 * kMs, 7300 * kMs};
+  paused_at_end.paused = true;
+  std::string full_bar;
+  for (int i = 0; i < 10; ++i) full_bar += "\u2588";
+  struct Case {
+    PlayerStatus status;
+    bool unicode;
+    int cols;
+    std::string row;
+  };
+  const Case cases[] = {
+      // 21 cells of bar, 3.25 / 7.30 of them filled (9.3).
+      {at_325, false, 40, " 3.25 s / 7.30 s  #########------------ "},
+      // The pause sign is one cell of three bytes.
+      {paused_at_end, true, 40, " 7.30 s / 7.30 s  \u275a\u275a paused  " + full_bar + " "},
+      // No room for a bar of 8 cells: the line alone, cut.
+      {paused, false, 30, " 3.25 s / 7.30 s  || paused  2"},
+      {at_325, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string row = StatusRow(c.status, c.unicode, c.cols);
+    EXPECT_EQ(row, c.row) << c.cols << " cells";
+    EXPECT_EQ(CellWidth(row), c.cols);
   }
 }
 
@@ -110,6 +143,34 @@ TEST_F(CellScreenTest, SendsACellOrItsComplementWhicheverKeepsTheColoursInForce)
   out.clear();
   EXPECT_EQ(screen.EmitChanges(out), 1);
   EXPECT_EQ(out, "\033[1;3H\033[38;2;0;0;0;48;2;0;255;0m\xe2\x94\x80");  // \u2500
+}
+
+TEST_F(CellScreenTest, SendsTheStandardColoursAsTerminalsOf16And8HaveThem) {
+  // Light green (10) on black, then green (2) on black, black on green,
+  // then black on light green in the lower half (the same as light green in
+  // the upper half on black), then a line on light green, which has no
+  // complement.
+  const std::vector<Cell> cells = {Cell{'A', 10, 0}, Cell{'B', 2, 0}, Cell{'C', 0, 2}, Cell{0x2584, 0, 10, 0x2580},
+                                   Cell{0x2500, 0, 10}};
+  struct Case {
+    ChafaCanvasMode mode;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {CHAFA_CANVAS_MODE_INDEXED_16,
+       "\033[1;1H\033[92;40mA\033[32mB\033[30;42mC\033[102m\xe2\x96\x84\xe2\x94\x80"},
+      // Bright is bold, which only a reset ends, and a foreground only.
+      {CHAFA_CANVAS_MODE_INDEXED_8,
+       "\033[1;1H\033[1m\033[32;40mA\033[0m\033[32;40mB\033[30;42mC\033[1m\033[32;40m\xe2\x96\x80\033[0m\033[30;42m\xe2\x94\x80"},
+  };
+  for (const Case& c : cases) {
+    CellScreen screen(info_, c.mode);
+    screen.Reset({0, 0, 5, 1});
+    screen.next() = cells;
+    std::string out;
+    EXPECT_EQ(screen.EmitChanges(out), 5);
+    EXPECT_EQ(out, c.bytes) << "canvas mode " << int(c.mode);
+  }
 }
 
 TEST(PictureScaler, KeepsOnePixelLinesWhenScalingDown) {

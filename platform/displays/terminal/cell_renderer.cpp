@@ -40,6 +40,7 @@ int Distance2(uint32_t a, uint32_t b) {
 
 CellRenderer::CellRenderer(ChafaCanvasMode mode, bool ascii_only)
     : own_symbols_(!ascii_only && mode != CHAFA_CANVAS_MODE_FGBG && mode != CHAFA_CANVAS_MODE_FGBG_BGFG),
+      bright_foreground_only_(mode == CHAFA_CANVAS_MODE_INDEXED_8),
       chafa_(mode, ascii_only) {}
 
 uint32_t CellRenderer::NearestPictureColour(uint32_t rgb) const {
@@ -90,7 +91,11 @@ Cell CellRenderer::Match(int index) {
   }
   Cell cell{pick.symbol, chafa_.ColourCode(pick.fg), chafa_.ColourCode(pick.bg), pick.complement};
   // A symbol in its background colour shows nothing of itself.
-  if (cell.symbol == ' ' || cell.fg == cell.bg) return {' ', cell.bg, cell.bg};
+  if (cell.symbol == ' ' || cell.fg == cell.bg) {
+    // A bright colour that only a foreground shows: the full block.
+    if (bright_foreground_only_ && cell.bg >= 8) return {kFullBlock, cell.bg, cell.bg & 7, ' '};
+    return {' ', cell.bg, cell.bg};
+  }
   return cell;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "displays/terminal/terminal_colours.h"
+
 namespace platform::terminal {
 namespace {
 
@@ -40,6 +42,10 @@ void PutRgb(uint32_t rgb, uint8_t* to) {
 
 uint32_t Widen6To8(uint32_t v) { return v << 2 | v >> 4; }
 
+bool StandardColours(ChafaCanvasMode mode) {
+  return mode == CHAFA_CANVAS_MODE_INDEXED_16 || mode == CHAFA_CANVAS_MODE_INDEXED_8;
+}
+
 }  // namespace
 
 ChafaPtr<ChafaSymbolMap> CellSymbols(bool ascii_only) {
@@ -77,6 +83,10 @@ ChafaCanvas* ChafaCells::CanvasOfWidth(int cols) {
 const Cell& ChafaCells::Flat(uint32_t rgb) {
   auto found = flat_cells_.find(rgb);
   if (found != flat_cells_.end()) return found->second;
+  if (StandardColours(mode_)) {
+    const int32_t code = StandardColourCode(rgb);
+    return flat_cells_.emplace(rgb, Cell{' ', code, code}).first->second;
+  }
   rgb_.resize(kPixelsPerCell * 3);
   for (int i = 0; i < kPixelsPerCell; ++i) PutRgb(rgb, rgb_.data() + 3 * i);
   ChafaCanvas* canvas = CanvasOfWidth(1);
@@ -102,7 +112,9 @@ int32_t ChafaCells::ColourCode(uint32_t rgb) {
 }
 
 int32_t ChafaCells::Snap(int32_t raw) {
-  if (picture_colours_.empty() || raw < 0) return raw;
+  if (raw < 0) return raw;
+  // chafa's numbers of the 16 colours are the terminal's; these are ours.
+  if (picture_colours_.empty()) return StandardColours(mode_) ? StandardColourCode(PaletteRgb(raw)) : raw;
   const uint32_t rgb = mode_ == CHAFA_CANVAS_MODE_TRUECOLOR ? uint32_t(raw) : PaletteRgb(raw);
   uint32_t best = picture_colours_[0];
   for (const uint32_t c : picture_colours_)

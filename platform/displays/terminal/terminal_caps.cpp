@@ -40,24 +40,29 @@ bool LocaleIsUtf8(char** envp) {
   return utf8;
 }
 
-ChafaCanvasMode AtMost(ChafaCanvasMode mode, int colours) {
-  auto rank = [](ChafaCanvasMode m) {
-    switch (m) {
-      case CHAFA_CANVAS_MODE_TRUECOLOR: return 5;
-      case CHAFA_CANVAS_MODE_INDEXED_256:
-      case CHAFA_CANVAS_MODE_INDEXED_240: return 4;
-      case CHAFA_CANVAS_MODE_INDEXED_16: return 3;
-      case CHAFA_CANVAS_MODE_INDEXED_8: return 2;
-      default: return 1;
-    }
-  };
-  // colors#256 is how terminfo describes the 24-bit terminals too; COLORTERM
-  // tells them apart, and chafa reads it.
-  ChafaCanvasMode allowed = CHAFA_CANVAS_MODE_FGBG;
-  if (colours >= 256) allowed = CHAFA_CANVAS_MODE_TRUECOLOR;
-  else if (colours >= 16) allowed = CHAFA_CANVAS_MODE_INDEXED_16;
-  else if (colours >= 8) allowed = CHAFA_CANVAS_MODE_INDEXED_8;
-  return rank(mode) <= rank(allowed) ? mode : allowed;
+int Rank(ChafaCanvasMode mode) {
+  switch (mode) {
+    case CHAFA_CANVAS_MODE_TRUECOLOR: return 5;
+    case CHAFA_CANVAS_MODE_INDEXED_256:
+    case CHAFA_CANVAS_MODE_INDEXED_240: return 4;
+    case CHAFA_CANVAS_MODE_INDEXED_16: return 3;
+    case CHAFA_CANVAS_MODE_INDEXED_8: return 2;
+    default: return 1;
+  }
+}
+
+// The most a terminal of `colours` colours takes; 24-bit colour only where
+// the terminal says so itself (COLORTERM), or its description has as many.
+ChafaCanvasMode AllowedFor(int colours, bool says_24_bit) {
+  if (says_24_bit || colours >= (1 << 24)) return CHAFA_CANVAS_MODE_TRUECOLOR;
+  if (colours >= 256) return CHAFA_CANVAS_MODE_INDEXED_240;
+  if (colours >= 16) return CHAFA_CANVAS_MODE_INDEXED_16;
+  if (colours >= 8) return CHAFA_CANVAS_MODE_INDEXED_8;
+  return CHAFA_CANVAS_MODE_FGBG;
+}
+
+ChafaCanvasMode AtMost(ChafaCanvasMode mode, ChafaCanvasMode allowed) {
+  return Rank(mode) <= Rank(allowed) ? mode : allowed;
 }
 
 int64_t NowMs() {
@@ -100,13 +105,20 @@ bool DetectTerminalCaps(char** envp, TerminalCaps& caps, std::string& why) {
     caps.canvas_mode = CHAFA_CANVAS_MODE_INDEXED_8;
   else
     caps.canvas_mode = CHAFA_CANVAS_MODE_FGBG;
+  // terminfo says how many colours; COLORTERM alone tells the 24-bit
+  // terminals, which terminfo mostly describes as of 256. A TERM terminfo
+  // does not know gets the 8 colours every colour terminal has.
+  const std::string_view colorterm = EnvValue(envp, "COLORTERM");
+  const bool says_24_bit = colorterm == "truecolor" || colorterm == "24bit";
   TerminfoDescription described;
   if (DescribeTerminal(std::string(term), described)) {
     if (!described.cursor_to_pos) {
       why = "TERM=" + std::string(term) + " cannot move the cursor";
       return false;
     }
-    caps.canvas_mode = AtMost(caps.canvas_mode, described.colours);
+    caps.canvas_mode = AtMost(caps.canvas_mode, AllowedFor(described.colours, says_24_bit));
+  } else {
+    caps.canvas_mode = AtMost(caps.canvas_mode, AllowedFor(8, says_24_bit));
   }
   caps.ascii_only = !LocaleIsUtf8(envp);
   caps.pixels = PixelProtocol::kNone;

@@ -125,10 +125,12 @@ class Machine {
   // kept for the end of a seek, or (faster than 1 x) skipped.
   void ShowRetrace(int64_t refresh);
   void PollScreen();
-  void Apply(const PlayerCommand& command);
-  // Applies the commands of one poll in order; those after one that
-  // restarts the run are kept for the next run.
+  // Applies the commands of one poll in order. Seeks and steps add up (three
+  // steps forward go three pictures on), so they lead to one target, reached
+  // after the last command.
   void ApplyAll(const std::vector<PlayerCommand>& commands);
+  // `target_ns`: where the seeks so far lead, -1 when none.
+  void Apply(const PlayerCommand& command, int64_t& target_ns);
   void Seek(int64_t target_ns);
   void Arrive();
   void PauseHere();

@@ -31,6 +31,9 @@
 
 namespace platform::terminal {
 
+// The full block: the shape of a space the other way round.
+inline constexpr uint32_t kFullBlock = 0x2588;
+
 class CellRenderer {
  public:
   // `ascii_only`: symbols from ASCII alone, for a locale that is not UTF-8.
@@ -56,6 +59,9 @@ class CellRenderer {
   uint32_t NearestPictureColour(uint32_t rgb) const;
 
   bool own_symbols_;
+  // In 8 colours the bright ones are bold text (cell_screen.h): a flat cell
+  // of one is a full block in it.
+  bool bright_foreground_only_;
   CellPixels pixels_;
   ChafaCells chafa_;
   int64_t cells_matched_ = 0;

@@ -52,19 +52,31 @@ class CellScreen {
   // next() as what the terminal shows. Returns the number of cells sent.
   int EmitChanges(std::string& out);
 
+  // Something else (the keys' help) is drawn over `area` (screen cells;
+  // empty for nothing): its cells are not sent while it is there, and
+  // those it no longer covers are sent again by the next EmitChanges.
+  void Cover(const CellRect& area);
+
+  // The colours in force are unknown again: something else set its own.
+  void ForgetColours() { fg_ = bg_ = -1, bold_ = -1; }
+
  private:
-  void SetColours(const Cell& cell, std::string& out);
+  void SetColours(const Cell& given, std::string& out);
   // `cell` or its complement with the colours swapped: the one that needs
   // fewer of the colours in force changed.
   Cell Oriented(const Cell& cell) const;
 
   ChafaTermInfo* info_;
   ChafaCanvasMode mode_;
+  bool Covered(int col, int row) const;
+
   CellRect rect_;
+  CellRect covered_;  // in the picture's cells
   std::vector<Cell> shown_;
   std::vector<Cell> next_;
   bool shown_known_ = false;
   int64_t fg_ = -1, bg_ = -1;  // colours in force; -1 unknown
+  int bold_ = -1;               // in 8 colours: bold in force; -1 unknown
   std::string gap_;             // cells that stay, as they would be sent again
 
   // Gaps longer than this are always crossed by moving the cursor.

@@ -23,8 +23,8 @@
 // chafa sees each shape once.
 //
 // The colour code of a colour (the palette entry a cell of that flat colour
-// is sent in) is chafa's pick too, so that the terminal's palettes, of 256,
-// 240, 16 or 8 colours, are chafa's business alone.
+// is sent in) is chafa's pick too in 256 and 240 colours; in 16 and 8 the
+// standard colours are picked here (terminal_colours.h).
 #pragma once
 
 #include <chafa.h>
@@ -56,7 +56,8 @@ class ChafaCells {
   // The cell chafa makes of a cell of flat colour `rgb` (0xRRGGBB).
   const Cell& Flat(uint32_t rgb);
   // The colour code `rgb` is sent in: 0xRRGGBB itself in 24-bit colour,
-  // else the palette entry chafa picks for a cell of that flat colour.
+  // the standard colour in 16 or 8 (0 to 15 both: see cell_screen.h), else
+  // the palette entry chafa picks for a cell of that flat colour.
   // Colours are told apart to 6 bits a component, the precision of the
   // card's palette, so each picture colour gets exactly its own pick.
   int32_t ColourCode(uint32_t rgb);

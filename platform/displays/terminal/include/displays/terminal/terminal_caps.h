@@ -7,9 +7,11 @@
 // be sent (the kitty graphics protocol or sixels; kitty preferred).
 //
 // chafa's database guesses generously, so its guess is held to what the
-// terminal's terminfo description allows (the colours, moving the cursor),
-// where there is one, and to the locale: block and line symbols only where
-// the locale's character set is UTF-8, ASCII elsewhere. Real pixels are sent
+// terminal's terminfo description allows (the colours, moving the cursor):
+// 24-bit colour only where COLORTERM says "truecolor" or "24bit" (terminfo
+// gives the 24-bit terminals 256 colours), and a TERM that terminfo does not
+// know at most the 8 colours. Block and line symbols only where the
+// locale's character set is UTF-8, ASCII elsewhere. Real pixels are sent
 // only where the terminal answers a query for them (QueryPixelProtocol): a
 // TERM that claims them in a terminal that has none would show nothing.
 //

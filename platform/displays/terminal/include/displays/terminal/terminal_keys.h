@@ -1,24 +1,48 @@
-// Keys typed into the terminal while it shows the picture.
+// Keys typed into the terminal, read back from the bytes it sends.
 //
-// The terminal sends bytes, not keys: a letter is one byte, a function or
-// arrow key an escape sequence (ESC [ ... or ESC O x), Alt with a key ESC
-// and the key. Esc itself is a lone ESC, which the terminal sends by itself,
-// so an ESC that ends what was read is the Esc key.
+// The terminal sends bytes, not keys: a letter is one byte (or a few, in
+// UTF-8), an arrow or a function key an escape sequence (ESC [ params final,
+// ESC O x), Alt with a key ESC and the key, the Esc key a lone ESC. A read
+// can end anywhere, even inside a sequence, and a burst of keys can hold
+// many sequences, so bytes are parsed whole: what is unfinished at the end
+// of a read waits for the next. A lone ESC is the Esc key only when nothing
+// follows it within kEscapeDelayMs, as terminal programs have it; a
+// sequence left unfinished as long is dropped.
+//
+// Known: arrows (with Shift, Alt, Ctrl as CSI 1;m X), Home and End in their
+// three forms, Backspace (DEL and BS), Enter, F11, F12, Alt+Enter and
+// control characters (Ctrl+Q). Any other complete sequence (CSI, SS3, and
+// the OSC, DCS, APC, PM and SOS strings up to their terminator) is skipped.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "machine/key_map.h"
+
 namespace platform::terminal {
 
-enum class TerminalKey {
-  kOther,       // any other key: swallowed, or resumes a pause
-  kStop,        // q or Esc: ends the run as Ctrl+C does
-  kPause,       // p: pauses (and, as any key, resumes)
-  kScreenshot,  // s: saves the picture on screen
-};
+class KeyReader {
+ public:
+  static constexpr int64_t kEscapeDelayMs = 50;
+  // Unfinished bytes held at most; more is no sequence a key sends.
+  static constexpr size_t kMaxHeld = 512;
 
-// The keys in `bytes`, one read's worth, in order.
-std::vector<TerminalKey> ParseKeys(std::string_view bytes);
+  // Appends to `keys` the keys complete in what was held and `bytes`, read
+  // at `now_ms` (a monotonic clock); the rest is held for the next read.
+  // Call with no bytes to let a held lone ESC count once its delay is up.
+  void Feed(std::string_view bytes, int64_t now_ms, std::vector<KeyPress>& keys);
+
+  // Whether bytes are held; then Feed must be called again by
+  // deadline_ms(), with or without new bytes.
+  bool holding() const { return !held_.empty(); }
+  int64_t deadline_ms() const { return held_since_ms_ + kEscapeDelayMs; }
+
+ private:
+  std::string held_;
+  int64_t held_since_ms_ = 0;
+};
 
 }  // namespace platform::terminal
