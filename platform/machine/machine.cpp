@@ -98,9 +98,6 @@ void Machine::CatchUp() {
     if (NowNs() >= seek_target_ns_) Arrive();
   } else if (config_.screen) {
     PollScreen();
-  } else if (display_ && card_.InGraphics()) {
-    if (!display_->Poll()) throw RunInterrupted{ExitStatusForSignal(2)};
-    if (display_->TakePauseRequest()) PausedByDisplay();
   }
   ThrowIfInterrupted();
 }
@@ -251,12 +248,6 @@ void Machine::PauseHere() {
   }
   config_.screen->ShowStatus(player.Status(NowNs(), Seeking()));
   if (config_.paced) config_.paced->Reanchor();
-}
-
-void Machine::PausedByDisplay() {
-  const bool go_on = display_->WaitWhilePaused();
-  if (config_.paced) config_.paced->Reanchor();
-  if (!go_on) throw RunInterrupted{ExitStatusForSignal(2)};
 }
 
 void Machine::ThrowIfInterrupted() {

@@ -98,7 +98,8 @@ void Screenshots::Save(const Picture& picture) {
       queued = true;
     } else {
       // Asked for faster than they can be written (a key held down, a
-      // paste): dropped, and said once until the queue has run dry.
+      // paste): dropped, and said once: a paste that arrives in several
+      // reads would otherwise say it again each time the queue ran dry.
       report_full = !said_full_;
       said_full_ = true;
     }
@@ -157,10 +158,7 @@ void Screenshots::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     writing_ = false;
-    if (queue_.empty()) {
-      said_full_ = false;
-      written_.notify_all();
-    }
+    if (queue_.empty()) written_.notify_all();
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and nothing is waiting
     Request request = std::move(queue_.front());

@@ -135,24 +135,4 @@ TEST(MachineInterrupt, APendingSignalEndsTheRunAtTheNextWait) {
   EXPECT_EQ(status, 130);
 }
 
-TEST(MachineInterrupt, ClosingTheWindowEndsTheRun) {
-  class ClosedAfterFirstFrame final : public platform::Display {
-   public:
-    void Present(const platform::Picture&, int64_t) override { presented_ = true; }
-    bool Poll() override { return !presented_; }
-
-   private:
-    bool presented_ = false;
-  };
-  RecordingMachine rm(false, [](const platform::DisplayRequest&, std::string&) -> std::unique_ptr<platform::Display> {
-    return std::make_unique<ClosedAfterFirstFrame>();
-  });
-  const int status = platform::RunOnMachine(rm.machine(), []() -> int {
-    std::string why;
-    platform::Machine::Current().SwitchMode(platform::kMode640x350x16, why);
-    for (;;) platform::Machine::Current().WaitRetraceStart();
-  });
-  EXPECT_EQ(status, 130);
-}
-
 }  // namespace

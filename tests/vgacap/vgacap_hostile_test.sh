@@ -175,21 +175,21 @@ run_unprivileged() {
 
   # A name that reaches a standard stream reaches whatever holds its number:
   # for a closed one, the placeholder vgacap put there.
-  local spec name
-  for spec in "out:/dev/stdout" "out:/dev/fd/1" "out:/proc/self/fd/1" "out:LINK" "read-only:/dev/stdout" \
+  local case_text name
+  for case_text in "out:/dev/stdout" "out:/dev/fd/1" "out:/proc/self/fd/1" "out:LINK" "read-only:/dev/stdout" \
     "in:/dev/stdin" "in:/dev/fd/0" "err:/dev/stderr"; do
-    start "standard stream ${spec%%:*} closed, written through ${spec#*:}"
+    start "standard stream ${case_text%%:*} closed, written through ${case_text#*:}"
     ln -s /dev/stdout "$d/LINK"
-    name=${spec#*:}
+    name=${case_text#*:}
     [ "$name" = LINK ] && name=$d/LINK
-    case ${spec%%:*} in
+    case ${case_text%%:*} in
       out) "$vgacap" bobtrail --gif "$name" --trace "$d/t" >&- 2>"$d/err" ;;
       read-only) "$vgacap" bobtrail --gif "$name" --trace "$d/t" 1</dev/null 2>"$d/err" ;;
       in) "$vgacap" bobtrail --gif "$name" --trace "$d/t" <&- >"$d/out" 2>"$d/err" ;;
       err) "$vgacap" bobtrail --gif "$name" --trace "$d/t" 2>&- ;;
     esac
     status=$?
-    if [ "${spec%%:*}" = err ]; then
+    if [ "${case_text%%:*}" = err ]; then
       [ "$status" -eq 3 ] || fail "exit status $status, expected 3"
     else
       expect 3 "names standard (output|input), which is closed or not open for writing"
@@ -201,11 +201,11 @@ run_unprivileged() {
   # A video's muxer goes back to the start to finish the file: a standard
   # output that is not a fresh file from offset 0 would give one no player
   # opens, so it is refused before the run.
-  for spec in "appending:>>" "at an offset:offset" "onto old contents:<>"; do
-    start "a video into standard output ${spec%%:*}"
+  for case_text in "appending:>>" "at an offset:offset" "onto old contents:<>"; do
+    start "a video into standard output ${case_text%%:*}"
     ln -s /dev/stdout "$d/so.mp4"
     echo "old contents" >"$d/out.mp4"
-    case ${spec#*:} in
+    case ${case_text#*:} in
       ">>") "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t" >>"$d/out.mp4" 2>"$d/err" ;;
       "<>") "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t" 1<>"$d/out.mp4" 2>"$d/err" ;;
       offset) (printf 12345 && exec "$vgacap" bobtrail --video "$d/so.mp4" --trace "$d/t") >"$d/out.mp4" 2>"$d/err" ;;
@@ -213,7 +213,7 @@ run_unprivileged() {
     status=$?
     expect 3 "^vgacap: --video: standard output (is open for appending|is open at offset 5|holds 13 bytes)"
     [ ! -e "$d/t" ] || fail "the run went ahead"
-    case ${spec#*:} in
+    case ${case_text#*:} in
       offset) printf 12345 | cmp -s - "$d/out.mp4" || fail "the file was written" ;;
       *) echo "old contents" | cmp -s - "$d/out.mp4" || fail "the file was written" ;;
     esac

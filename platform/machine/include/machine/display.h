@@ -43,21 +43,6 @@ class Display {
   // as the one before the gap (the program was busy through them).
   virtual void Present(const Picture& picture, int64_t refresh) = 0;
 
-  // Handles the back end's own events. Called at least once per refresh
-  // while graphics mode is on. Returns false once the person watching has
-  // asked to end the run (closed the window).
-  virtual bool Poll() { return true; }
-
-  // True once after the person watching has asked to pause the machine
-  // (the Pause key). The machine then calls WaitWhilePaused.
-  virtual bool TakePauseRequest() { return false; }
-
-  // Keeps the picture on screen while the machine stands still, sleeping,
-  // until the person watching resumes it (true) or asks to end the run
-  // (false). Also returns true, early, once a signal is pending, which the
-  // machine then acts on.
-  virtual bool WaitWhilePaused() { return true; }
-
   // The program has left graphics mode; `last` is what the display showed
   // at that moment, and `refresh` the first retrace that no longer shows it
   // (so the last presented picture lasted up to it). The back end is

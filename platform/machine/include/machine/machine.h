@@ -134,7 +134,6 @@ class Machine {
   void Seek(int64_t target_ns);
   void Arrive();
   void PauseHere();
-  void PausedByDisplay();  // a display of its own that pauses (no screen)
   void IdleUntil(int64_t deadline_ns, bool precise);
   void ThrowIfInterrupted();
   void CloseDisplay();

@@ -74,7 +74,7 @@ class Screenshots {
   std::condition_variable written_;  // WaitUntilWritten: the queue is done
   std::deque<Request> queue_;
   bool writing_ = false;    // the writing thread holds a request
-  bool said_full_ = false;  // a dropped request was reported since the queue last ran dry
+  bool said_full_ = false;  // a dropped request has been reported (once a screen)
   bool stop_ = false;
   bool hold_ = false;
   std::vector<std::string> held_;
