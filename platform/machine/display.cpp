@@ -4,12 +4,16 @@ namespace platform {
 
 OwnedPicture OwnedPicture::From(const Picture& p) {
   OwnedPicture out;
-  out.width = p.width;
-  out.height = p.height;
-  out.pixels.assign(p.pixels.begin(), p.pixels.end());
-  out.palette = p.palette;
-  out.colors = p.colors;
+  out.Assign(p);
   return out;
+}
+
+void OwnedPicture::Assign(const Picture& p) {
+  width = p.width;
+  height = p.height;
+  pixels.assign(p.pixels.begin(), p.pixels.end());
+  palette = p.palette;
+  colors = p.colors;
 }
 
 }  // namespace platform

@@ -46,7 +46,7 @@ bool Machine::SwitchMode(uint8_t mode, std::string& why) {
     why = "the card has no video mode " + std::to_string(mode);
     return false;
   }
-  if (display_) CatchUp();  // what was due before the switch is shown first
+  if (display_) TakeTurn();  // what was due before the switch is shown first
   const bool graphics = mode != kTextMode;
   const bool same_size = display_ && info->width == card_.mode().width && info->height == card_.mode().height;
   if (display_ && (!graphics || !same_size)) CloseDisplay();
@@ -83,23 +83,25 @@ void Machine::CloseDisplay() {
   display->Close(card_.Visible(), RetraceAfter(now));
 }
 
-void Machine::CatchUp() {
-  if (display_ && card_.InGraphics()) {
-    const int64_t now = NowNs();
-    if (RetraceStartNs(next_retrace_) <= now) {
-      // On a late wake-up several retraces may have passed; they all showed
-      // what is visible now, so the newest stands for them.
-      const int64_t newest = RetraceAfter(now) - 1;
-      next_retrace_ = newest + 1;
-      ShowRetrace(newest);
-    }
-  }
+void Machine::TakeTurn() {
+  PresentDueRetrace();
   if (Seeking()) {
     if (NowNs() >= seek_target_ns_) Arrive();
   } else if (config_.screen) {
     PollScreen();
   }
   ThrowIfInterrupted();
+}
+
+void Machine::PresentDueRetrace() {
+  if (!display_ || !card_.InGraphics()) return;
+  const int64_t now = NowNs();
+  if (RetraceStartNs(next_retrace_) > now) return;
+  // On a late wake-up several retraces may have passed; they all showed
+  // what is visible now, so the newest stands for them.
+  const int64_t newest = RetraceAfter(now) - 1;
+  next_retrace_ = newest + 1;
+  ShowRetrace(newest);
 }
 
 void Machine::ShowRetrace(int64_t refresh) {
@@ -259,7 +261,7 @@ void Machine::ThrowIfInterrupted() {
 
 void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
   for (;;) {
-    CatchUp();
+    TakeTurn();
     const int64_t now = NowNs();
     if (now >= deadline_ns) return;
     int64_t wake = deadline_ns;
@@ -284,7 +286,7 @@ void Machine::IdleUntil(int64_t deadline_ns, bool precise) {
 }
 
 void Machine::WaitRetraceStart() {
-  CatchUp();
+  TakeTurn();
   // RetraceAfter is strictly after now: a retrace in progress runs out first.
   const int64_t target = RetraceAfter(NowNs());
   IdleUntil(RetraceStartNs(target), false);
@@ -292,7 +294,7 @@ void Machine::WaitRetraceStart() {
 
 void Machine::DelayMs(int64_t ms) {
   if (ms <= 0) {
-    CatchUp();
+    TakeTurn();
     return;
   }
   // Emulated time is exact: the deadline is the machine's own, and a host

@@ -21,7 +21,7 @@ void SetVideoMode(uint8_t mode) {
 void SetColorRegister(uint16_t index, uint8_t red, uint8_t green, uint8_t blue) {
   platform::TraceCall("SetColorRegister", {index, red, green, blue});
   auto& machine = platform::Machine::Current();
-  machine.CatchUp();  // retraces that fell due showed the old colour
+  machine.TakeTurn();  // retraces that fell due showed the old colour
   machine.card().dac()[index & 0xFF] = {uint8_t(red & 63), uint8_t(green & 63), uint8_t(blue & 63)};
 }
 

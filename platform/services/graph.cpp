@@ -162,7 +162,7 @@ std::string GraphErrorMsg(int16_t code) {
 void SetVisualPage(int16_t page) {
   platform::TraceCall("SetVisualPage", {page});
   if (!Ready()) return;
-  CurrentMachine().CatchUp();  // retraces that fell due still showed the old page
+  CurrentMachine().TakeTurn();  // retraces that fell due still showed the old page
   if (page >= 0 && page < LibraryState().pages) CurrentMachine().card().set_visual_page(page);
 }
 

@@ -66,7 +66,7 @@ TEST_F(GraphicsMachine, RetraceWaitReturnsAtTheNextRetraceStart) {
 
 TEST_F(GraphicsMachine, EveryRetraceShowsThePictureOnce) {
   rm_.clock().SleepUntil(RetraceStartNs(40) + 5000, false);
-  machine().CatchUp();  // brings the display up to date
+  machine().TakeTurn();  // brings the display up to date
   const size_t before = rm_.shown().size();
   for (int i = 1; i <= 10; ++i) machine().WaitRetraceStart();
   machine().DelayMs(100);  // 7 more retraces fall due inside the delay

@@ -105,11 +105,7 @@ void CanvasScreen::ShowStatus(const PlayerStatus& status) {
 
 void CanvasScreen::Offer(const Picture& picture) {
   // Into the storage of the last one: no allocation at 70 Hz.
-  latest_.width = picture.width;
-  latest_.height = picture.height;
-  latest_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-  latest_.palette = picture.palette;
-  latest_.colors = picture.colors;
+  latest_.Assign(picture);
   fresh_ = true;
   CanvasWantFrame();
 }

@@ -57,15 +57,6 @@ int64_t MonotonicMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
-// Copies `from` into `to`, reusing its storage.
-void CopyPicture(const Picture& from, OwnedPicture& to) {
-  to.width = from.width;
-  to.height = from.height;
-  to.pixels.assign(from.pixels.begin(), from.pixels.end());
-  to.palette = from.palette;
-  to.colors = from.colors;
-}
-
 // What the drawing thread is asked to show besides the picture.
 struct Overlay {
   std::string status_line;  // the status row's text; empty: the row is blank
@@ -101,7 +92,7 @@ class TerminalScreen final : public Screen {
   void Present(const Picture& picture) {
     {
       std::lock_guard lock(mutex_);
-      CopyPicture(picture, mailbox_);
+      mailbox_.Assign(picture);
       mailbox_black_ = false;
       mailbox_full_ = true;
     }

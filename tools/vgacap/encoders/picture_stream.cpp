@@ -18,11 +18,7 @@ void PictureStream::Present(const platform::Picture& picture, int64_t refresh) {
   if (holding_ && SameAsPending(picture)) return;
   Flush(refresh);
   // Reuses the held picture's storage: no allocation per retrace.
-  pending_.width = picture.width;
-  pending_.height = picture.height;
-  pending_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-  pending_.palette = picture.palette;
-  pending_.colors = picture.colors;
+  pending_.Assign(picture);
   pending_first_ = refresh;
   holding_ = true;
 }

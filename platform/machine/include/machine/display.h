@@ -62,6 +62,9 @@ struct OwnedPicture {
   int colors = 0;
 
   static OwnedPicture From(const Picture& p);
+  // Copies `p` in, reusing this one's storage: no allocation when the size
+  // stays (a picture kept at every retrace).
+  void Assign(const Picture& p);
   Picture View() const { return {width, height, pixels, palette, colors}; }
 };
 

@@ -89,10 +89,12 @@ class Machine {
   // display could be opened; the card then stays in text mode.
   bool SwitchMode(uint8_t mode, std::string& why);
 
-  // Presents the picture of the newest retrace that has fallen due, if any,
-  // and polls the display, acting on what the person asked. Throws
-  // RunInterrupted when the run was ended, RunRestart for a seek backwards.
-  void CatchUp();
+  // The machine's turn, whenever the program waits or changes what is
+  // shown: the newest retrace that has fallen due is presented, the
+  // person's commands are taken from the screen (a pause waits here), and a
+  // pending signal ends the run. Throws RunInterrupted when the run was
+  // ended, RunRestart for a seek backwards.
+  void TakeTurn();
 
   // Runs free, presenting nothing, up to `at_ns`, and shows the picture of
   // that moment there (for a player's run that starts from a moment).
@@ -121,6 +123,7 @@ class Machine {
   int64_t NowNs() { return clock().NowNs(); }
   void SleepUntil(int64_t deadline_ns, bool precise) { clock().SleepUntil(deadline_ns, precise); }
   bool Seeking() const { return seek_target_ns_ >= 0; }
+  void PresentDueRetrace();
   // The retrace `refresh` has fallen due: its picture is presented, or
   // kept for the end of a seek, or (faster than 1 x) skipped.
   void ShowRetrace(int64_t refresh);
