@@ -375,7 +375,12 @@ try {
   check('on a 2x screen the canvas has twice the pixels of its size in the page',
     inPage.width === 2 * inPage.cssWidth && inPage.width * 3 === inPage.height * 4, JSON.stringify(inPage));
   await dense.keyboard.press('f');
-  await dense.waitForFunction(() => document.getElementById('screen').width === 1600, { timeout: 5_000 });
+  // The canvas's size and its place in the fullscreen stage settle in two
+  // steps (the stage's resize, then the next frame's layout): wait for both.
+  await dense.waitForFunction(() => {
+    const c = document.getElementById('screen');
+    return c.width === 1600 && parseFloat(c.style.top) === 100;
+  }, { timeout: 5_000 }).catch(() => {});
   const full = await canvasBox();
   check('F shows the picture fullscreen, 4:3 and letterboxed', full.fullscreen && full.height === 1200 &&
     full.top === 100, JSON.stringify(full));
