@@ -9,7 +9,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -112,7 +114,7 @@ void GiveHandlersAStack() {
   sigaltstack(&stack, nullptr);
 }
 
-// Called with signals blocked, just after `path` was created and listed.
+// Called with signals blocked, just after `path` was listed and created.
 // False, with the file removed and off the list again, when the process is
 // ending.
 bool KeptWhileRunning(const std::string& path) {
@@ -125,23 +127,43 @@ bool KeptWhileRunning(const std::string& path) {
 
 }  // namespace
 
-int CreateListedTemporaryFile(std::string& path_template) {
+// Listed before it is created, so that a signal handled on another thread
+// from the moment the file exists finds it on the list; a name listed whose
+// file is not there yet costs the handler one failed unlink.
+int OpenListedFile(const std::string& path, int flags, mode_t mode) {
   const SignalsBlocked blocked;
-  const int fd = mkostemp(path_template.data(), O_CLOEXEC);
-  if (fd < 0) return fd;
-  List(path_template);
-  if (KeptWhileRunning(path_template)) return fd;
+  List(path);
+  const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+  if (fd < 0) {
+    const int saved_errno = errno;
+    UnlistTemporaryFile(path);
+    errno = saved_errno;
+    return fd;
+  }
+  if (KeptWhileRunning(path)) return fd;
   close(fd);
   return -1;
 }
 
-int OpenListedFile(const std::string& path, int flags, mode_t mode) {
-  const SignalsBlocked blocked;
-  const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
-  if (fd < 0) return fd;
-  List(path);
-  if (KeptWhileRunning(path)) return fd;
-  close(fd);
+int CreateListedTemporaryFile(std::string& path_template) {
+  // The name is made here rather than by mkstemp, which would create the
+  // file before it could be listed.
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<uint64_t> counter{0};
+  const size_t suffix = path_template.size() >= 6 ? path_template.size() - 6 : path_template.size();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t bits = (uint64_t(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(getpid()) << 32) ^
+                    (counter.fetch_add(1) * 0xD1B54A32D192ED03ull);
+    for (size_t i = suffix; i < path_template.size(); ++i) {
+      path_template[i] = kLetters[bits % (sizeof kLetters - 1)];
+      bits /= sizeof kLetters - 1;
+    }
+    const int fd = OpenListedFile(path_template, O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
   return -1;
 }
 

@@ -21,12 +21,13 @@
 
 namespace platform {
 
-// mkstemp() on `path_template` (ending in XXXXXX), the file listed before
-// any signal can see it. Returns the descriptor, or -1 with errno set.
+// As mkstemp() on `path_template` (ending in XXXXXX): a new file, 0600,
+// listed before it exists, so that a signal handled on any thread from then
+// on removes it. Returns the descriptor, or -1 with errno set.
 int CreateListedTemporaryFile(std::string& path_template);
 
 // open(path, flags | O_CREAT | O_EXCL, mode): a new file under a name of the
-// caller's choosing, listed before any signal can see it. Returns the
+// caller's choosing, listed before it exists. Returns the
 // descriptor, or -1 with errno set.
 int OpenListedFile(const std::string& path, int flags, mode_t mode);
 
