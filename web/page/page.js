@@ -115,7 +115,7 @@
     frameAsked = false;
     if (!core) return;
     const [w, h] = stageSize();
-    if (!core.drawsItself) core.frame(w, h);
+    core.frame(w, h);
     // While a run plays, its time moves on at every frame; shown four
     // times a second, as players do, it costs the page a layout and a
     // paint a quarter of a second rather than sixty times a second.
@@ -551,7 +551,8 @@
       }),
       command: (kind, amount) => worker.postMessage({ type: 'command', kind, amount }),
       stop: () => worker.postMessage({ type: 'stop' }),
-      frame: () => {},
+      // Between runs the page's frames ask the worker to draw.
+      frame: () => worker.postMessage({ type: 'frame' }),
       savePicture: () => ask('save').then((m) => m.bytes),
       pictureRgba: () => ask('rgba'),
     };

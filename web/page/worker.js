@@ -4,7 +4,7 @@
 // know at once (the player's state, the demos' facts, the key map as a
 // table) from the messages posted here, and asks for the rest.
 //
-// From the page: init {canvas, programs}, stage {w, h}, run {id, name,
+// From the page: init {canvas, programs}, stage {w, h}, frame, run {id, name,
 // withDisplay, at, pause, speed, loop}, command {kind, amount}, stop,
 // key {key, character, shift, ctrl, alt}, save {id}, rgba {id}.
 // To the page: ready {facts, keyHelp, keyTable}, state {flags, position,
@@ -120,9 +120,10 @@ function run({ id, name, withDisplay, at, pause, speed, loop }) {
     postMessage({ type: 'text', text: `${name}: ${error}\n`, stream: 2 });
     return 70;  // the run time itself failed
   }).then((status) => {
+    // The page asks for the frame that shows the end (a frame message),
+    // after any run it starts at once: the one it replaces is not drawn.
     postState(true);
     postMessage({ type: 'ended', id, status });
-    askFrame();
   });
 }
 
@@ -149,7 +150,9 @@ onmessage = (event) => {
     return;
   }
   if (!core) return;
-  if (m.type === 'run') {
+  if (m.type === 'frame') {
+    askFrame();
+  } else if (m.type === 'run') {
     run(m);
   } else if (m.type === 'command') {
     core._vgademos_command(m.kind, m.amount);
