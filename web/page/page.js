@@ -5,19 +5,27 @@
 //   index.html?run=wavemesh (or bobtrail)   starts that demo on load
 //   index.html?run=bobtrail&t=7.25          opens it paused at 7.25 s
 //   index.html?display=none                 makes graphics start-up fail
-//   <body data-state="loading|idle|running|paused|ended" data-status="N">
-//   window.vgademos.savePicture()           the PNG bytes of the picture held
-//   window.vgademos.savePicture({at})       the same, at `at` seconds (a promise)
+//   index.html?worker=0                     runs the machine on the page's thread
+//   <body data-state="loading|idle|running|paused|ended" data-status="N"
+//         data-machine="worker|page">
+//   window.vgademos.savePicture()           a promise of the PNG bytes of the picture held
+//   window.vgademos.savePicture({at})       the same, at `at` seconds
 //   window.vgademos.seek(seconds)           shows that moment (a promise)
 //   window.vgademos.position()              the moment shown, in seconds
-//   window.vgademos.pictureFile()           what Save picture saves: { name, bytes }
+//   window.vgademos.pictureFile()           what Save picture saves: a promise of { name, bytes }
+//
+// The machine runs in a worker (worker.js) that draws to the canvas handed
+// to it, so that this thread stays free; where the browser cannot hand a
+// canvas over, on this thread. The page knows at once what it shows from
+// a mirror of the worker's state, and the key map from a table.
 //
 // Before anything is started, the chosen demo's poster is shown: its
 // picture at a chosen moment, made at once by a free run (a run paused
 // there), with the timeline at that moment.
 //
 // The machine's player does the work: every command and key goes to it
-// (the key map is the module's, shared with the window and the terminal),
+// (the key map is the module's, shared with the window and the terminal;
+// in the worker path the page decides from the table which keys are ours),
 // and it reports the position back. A run that has ended is played again
 // from a moment when the person seeks or steps.
 'use strict';
