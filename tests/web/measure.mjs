@@ -5,6 +5,7 @@
 //     wavemesh's own 3 s pause);
 //   - each run's length against its ideal;
 //   - the main thread's busy time over each run;
+//   each with the machine in its worker, then on the page's thread;
 //   - Lighthouse's scores in its mobile mode (goals: performance 0.95,
 //     accessibility, best practices and SEO 1).
 //
