@@ -231,6 +231,9 @@ try {
     (await page.$eval('#time', (e) => e.textContent)) === '7.25 s / 15.00 s', linkWhy);
   await page.screenshot({ path: join(outDir, 'bobtrail.link.png') });
   await page.click('#copy-link');
+  // The line comes once the clipboard has answered.
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('?run='),
+    { timeout: 2_000 }).catch(() => {});
   const copied = await page.$eval('#status', (e) => e.textContent);
   check('Copy link gives the address of the moment shown', copied.includes('?run=bobtrail&t=7.25'), copied);
 
@@ -451,6 +454,14 @@ try {
       status === '130' && (machine === 'worker' ? puts === 0 : puts > 0), `${ran}, ${why}, at ${moved}, status ${status}, ${puts} puts`);
   }
   await watched.close();
+  // A browser without OffscreenCanvas gets the page's thread by itself.
+  const older = await openPage(browser, url, foreign);
+  await older.evaluateOnNewDocument(() => { delete window.OffscreenCanvas; });
+  await older.goto(`${url}/index.html?run=bobtrail&t=7.25`);
+  await waitForState(older, 'paused', 10_000);
+  const olderMachine = await older.evaluate(() => document.body.dataset.machine);
+  check('without OffscreenCanvas the machine runs on the page\'s thread', olderMachine === 'page', olderMachine);
+  await older.close();
 
   // Lighthouse in its mobile mode. Performance is timed, so it is only
   // measured (scripts/measure-web); the others must be full marks.
