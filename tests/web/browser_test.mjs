@@ -58,7 +58,7 @@ async function waitForState(page, wanted, timeoutMs) {
 }
 
 async function savedPicture(page) {
-  const bytes = await page.evaluate(() => Array.from(window.vgademos.savePicture()));
+  const bytes = await page.evaluate(async () => Array.from(await window.vgademos.savePicture()));
   return Uint8Array.from(bytes);
 }
 
@@ -231,6 +231,9 @@ try {
     (await page.$eval('#time', (e) => e.textContent)) === '7.25 s / 15.00 s', linkWhy);
   await page.screenshot({ path: join(outDir, 'bobtrail.link.png') });
   await page.click('#copy-link');
+  // The line comes once the clipboard has answered.
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('?run='),
+    { timeout: 2_000 }).catch(() => {});
   const copied = await page.$eval('#status', (e) => e.textContent);
   check('Copy link gives the address of the moment shown', copied.includes('?run=bobtrail&t=7.25'), copied);
 
@@ -333,7 +336,8 @@ try {
   check('Ctrl+C in the page leaves the run playing', (await state(page))[0] === 'running', (await state(page))[0]);
 
   // One drawing loop: after Stop and Start right after each end, five
-  // times, no animation frame runs the page's callback more than once.
+  // times, no animation frame runs the page's callback more than once (on
+  // the page's own thread: in a worker, the page's frames draw nothing).
   await page.evaluateOnNewDocument(() => {
     const perFrame = new Map();
     window.animationFrameCalls = perFrame;
@@ -343,7 +347,7 @@ try {
       callback(time);
     });
   });
-  await page.goto(`${url}/index.html?run=bobtrail`);
+  await page.goto(`${url}/index.html?run=bobtrail&worker=0`);
   await waitForState(page, 'running', 10_000);
   for (let i = 0; i < 5; ++i) {
     await page.click('#stop');
@@ -354,7 +358,7 @@ try {
   await page.evaluate(() => window.animationFrameCalls.clear());
   await new Promise((r) => setTimeout(r, 1000));
   const calls = await page.evaluate(() => [...window.animationFrameCalls.values()]);
-  const most = Math.max(...calls);
+  const most = Math.max(0, ...calls);
   const total = calls.reduce((a, b) => a + b, 0);
   check(`one drawing loop after Stop and Start five times (${total} callbacks in ${calls.length} frames)`,
     most === 1 && total <= 70, `at most ${most} a frame`);
@@ -368,18 +372,21 @@ try {
   await new Promise((r) => setTimeout(r, 500));
   const canvasBox = () => dense.evaluate(() => {
     const c = document.getElementById('screen');
-    return { width: c.width, height: c.height, cssWidth: parseFloat(c.style.width), top: parseFloat(c.style.top),
+    // A canvas handed to a worker keeps its size there: the page notes it.
+    const [width, height] = c.dataset.width ? [Number(c.dataset.width), Number(c.dataset.height)] : [c.width, c.height];
+    return { width, height, cssWidth: parseFloat(c.style.width), top: parseFloat(c.style.top),
       fullscreen: document.fullscreenElement !== null };
   });
   const inPage = await canvasBox();
   check('on a 2x screen the canvas has twice the pixels of its size in the page',
     inPage.width === 2 * inPage.cssWidth && inPage.width * 3 === inPage.height * 4, JSON.stringify(inPage));
   await dense.keyboard.press('f');
-  // The canvas's size and its place in the fullscreen stage settle in two
-  // steps (the stage's resize, then the next frame's layout): wait for both.
+  // The canvas's size and its place in the fullscreen stage settle a frame
+  // or two after the stage changed (the worker places the canvas): wait for
+  // both, then check.
   await dense.waitForFunction(() => {
     const c = document.getElementById('screen');
-    return c.width === 1600 && parseFloat(c.style.top) === 100;
+    return document.fullscreenElement !== null && parseFloat(c.style.top) === 100;
   }, { timeout: 5_000 }).catch(() => {});
   const full = await canvasBox();
   check('F shows the picture fullscreen, 4:3 and letterboxed', full.fullscreen && full.height === 1200 &&
@@ -417,6 +424,46 @@ try {
     check(`at ${width} x ${height} a tap on the picture pauses and resumes`, true);
     await phone.close();
   }
+
+  // The machine runs in a worker where the browser can hand it the canvas:
+  // the page's thread then puts no picture itself. With ?worker=0 the
+  // page's own thread runs it, and plays, pauses, keys and saves the same.
+  const watched = await openPage(browser, url, foreign);
+  await watched.evaluateOnNewDocument(() => {
+    window.pagePuts = 0;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      ++window.pagePuts;
+      return put.apply(this, args);
+    };
+  });
+  for (const [query, machine] of [['', 'worker'], ['&worker=0', 'page']]) {
+    await watched.goto(`${url}/index.html?run=bobtrail&t=7.25${query}`);
+    await waitForState(watched, 'paused', 10_000);
+    await watched.waitForFunction(() => window.vgademos.position() === 7.25, { timeout: 5_000 });
+    const why = await compareWithCapture(watched, 'bobtrail', 7.25);
+    await watched.keyboard.press('Space');
+    await waitForState(watched, 'running', 2_000);
+    await new Promise((r) => setTimeout(r, 500));
+    const puts = await watched.evaluate(() => window.pagePuts);
+    const moved = await position(watched);
+    await watched.keyboard.press('Escape');
+    await waitForState(watched, 'ended', 2_000);
+    const [, status] = await state(watched);
+    const ran = await watched.evaluate(() => document.body.dataset.machine);
+    check(`${machine === 'worker' ? 'by default' : 'with ?worker=0'} the machine runs in the ${machine}` +
+      ' (the link\'s picture, Space plays, Esc stops)', ran === machine && why === '' && moved > 7.25 &&
+      status === '130' && (machine === 'worker' ? puts === 0 : puts > 0), `${ran}, ${why}, at ${moved}, status ${status}, ${puts} puts`);
+  }
+  await watched.close();
+  // A browser without OffscreenCanvas gets the page's thread by itself.
+  const older = await openPage(browser, url, foreign);
+  await older.evaluateOnNewDocument(() => { delete window.OffscreenCanvas; });
+  await older.goto(`${url}/index.html?run=bobtrail&t=7.25`);
+  await waitForState(older, 'paused', 10_000);
+  const olderMachine = await older.evaluate(() => document.body.dataset.machine);
+  check('without OffscreenCanvas the machine runs on the page\'s thread', olderMachine === 'page', olderMachine);
+  await older.close();
 
   // Lighthouse in its mobile mode. Performance is timed, so it is only
   // measured (scripts/measure-web); the others must be full marks.

@@ -5,19 +5,27 @@
 //   index.html?run=wavemesh (or bobtrail)   starts that demo on load
 //   index.html?run=bobtrail&t=7.25          opens it paused at 7.25 s
 //   index.html?display=none                 makes graphics start-up fail
-//   <body data-state="loading|idle|running|paused|ended" data-status="N">
-//   window.vgademos.savePicture()           the PNG bytes of the picture held
-//   window.vgademos.savePicture({at})       the same, at `at` seconds (a promise)
+//   index.html?worker=0                     runs the machine on the page's thread
+//   <body data-state="loading|idle|running|paused|ended" data-status="N"
+//         data-machine="worker|page">
+//   window.vgademos.savePicture()           a promise of the PNG bytes of the picture held
+//   window.vgademos.savePicture({at})       the same, at `at` seconds
 //   window.vgademos.seek(seconds)           shows that moment (a promise)
 //   window.vgademos.position()              the moment shown, in seconds
-//   window.vgademos.pictureFile()           what Save picture saves: { name, bytes }
+//   window.vgademos.pictureFile()           what Save picture saves: a promise of { name, bytes }
+//
+// The machine runs in a worker (worker.js) that draws to the canvas handed
+// to it, so that this thread stays free; where the browser cannot hand a
+// canvas over, on this thread. The page knows at once what it shows from
+// a mirror of the worker's state, and the key map from a table.
 //
 // Before anything is started, the chosen demo's poster is shown: its
 // picture at a chosen moment, made at once by a free run (a run paused
 // there), with the timeline at that moment.
 //
 // The machine's player does the work: every command and key goes to it
-// (the key map is the module's, shared with the window and the terminal),
+// (the key map is the module's, shared with the window and the terminal;
+// in the worker path the page decides from the table which keys are ours),
 // and it reports the position back. A run that has ended is played again
 // from a moment when the person seeks or steps.
 'use strict';
@@ -52,7 +60,7 @@
   // What the module's key map answers for a key, below the player's commands.
   const KeyAction = { none: 0, fullscreen: 2, screenshot: 3, help: 4, player: 16 };
 
-  let core = null;
+  let core = null;       // the machine, in a worker or on this thread: see MainThreadCore, WorkerCore
   let run = null;        // the run playing: { name, done (a promise of its status), poster }
   let shownName = null;  // the demo whose moment the canvas holds
   let lastStatus = null; // the exit status of the last run, once it has ended
@@ -61,24 +69,11 @@
 
   function chosen() { return document.querySelector('input[name="demo"]:checked').value; }
   function say(text) { if (statusLine.textContent !== text) statusLine.textContent = text; }
-  function flags() { return core ? core._vgademos_flags() : 0; }
+  function flags() { return core ? core.flags() : 0; }
   function paused() { return (flags() & 2) !== 0; }
-  // The module's exports are called directly, never through ccall while a
-  // run is suspended (that would take over the run's completion); strings
-  // go in through the module's heap.
-  function withString(text, use) {
-    const size = core.lengthBytesUTF8(text) + 1;
-    const pointer = core._malloc(size);
-    core.stringToUTF8(text, pointer, size);
-    try {
-      return use(pointer);
-    } finally {
-      core._free(pointer);
-    }
-  }
-  function fact(name, which) { return withString(name, (p) => core._vgademos_fact_ns(p, which)); }
+  function fact(name, which) { return core.fact(name, which); }
   function lengthNs(name) { return fact(name, 0); }
-  function positionNs() { return core ? core._vgademos_position_ns() : 0; }
+  function positionNs() { return core ? core.position() : 0; }
 
   // Writes a property or attribute only when it changes: this runs at
   // every animation frame, and each write costs the browser a restyle.
@@ -102,7 +97,7 @@
     if (playButton.classList.contains('playing') !== playing) playButton.classList.toggle('playing', playing);
     putAttribute(playButton, 'aria-label', playing ? 'Pause' : 'Play');
     put(playButton, 'title', playing ? 'Pause (Space)' : 'Play (Space)');
-    put(saveButton, 'disabled', !core || core._vgademos_has_picture() === 0);
+    put(saveButton, 'disabled', !core || !core.hasPicture());
   }
 
   // The stage in device pixels: the canvas is drawn at the screen's own
@@ -115,7 +110,8 @@
 
   // The one drawing loop: at most one animation frame is ever asked for.
   // It goes on while a run plays, and otherwise is asked for by the module
-  // when it has something new to show.
+  // when it has something new to show. With the machine in a worker, that
+  // draws at its own frames and this one only shows the page's controls.
   let frameAsked = false;
   let timelineShownAt = -Infinity;
   function askFrame() {
@@ -127,7 +123,7 @@
     frameAsked = false;
     if (!core) return;
     const [w, h] = stageSize();
-    core._vgademos_frame(w, h);
+    core.frame(w, h);
     // While a run plays, its time moves on at every frame; shown four
     // times a second, as players do, it costs the page a layout and a
     // paint a quarter of a second rather than sixty times a second.
@@ -136,7 +132,8 @@
       timelineShownAt = now;
       showTimeline();
     }
-    if (run && !paused()) askFrame();
+    // A worker that draws itself posts the state as it moves on.
+    if (run && !paused() && !core.drawsItself) askFrame();
   }
 
   function showTimeline() {
@@ -145,10 +142,10 @@
     const at = !shownName ? 0 : lastStatus === 0 && !run ? length : Math.min(positionNs(), length);
     put(timeline, 'max', String(length / 1e9));
     if (!dragging) put(timeline, 'value', String(at / 1e9));
-    const text = core.UTF8ToString(core._vgademos_time_text(at, length));
+    const text = core.timeText(at, length);
     put(timeText, 'textContent', text);
     putAttribute(timeline, 'aria-valuetext', text.replace(' / ', ' of '));
-    put(speedChoice, 'value', String(core._vgademos_speed_log2()));
+    put(speedChoice, 'value', String(core.speed()));
     put(loopBox, 'checked', (flags() & 4) !== 0 || (!run && loopBox.checked));
     setState();
     if (run && run.poster) {
@@ -190,9 +187,7 @@
     const speed = Number(speedChoice.value);
     const current = { name, poster };
     run = current;
-    current.done = core.ccall('vgademos_run', 'number',
-      ['string', 'number', 'number', 'number', 'number', 'number'],
-      [name, withDisplay, at, pause ? 1 : 0, speed, loopBox.checked ? 1 : 0], { async: true })
+    current.done = core.run(name, withDisplay, at, pause ? 1 : 0, speed, loopBox.checked ? 1 : 0)
       .catch((error) => {
         programText(`${name}: ${error}\n`);
         return 70;  // the run time itself failed
@@ -214,7 +209,7 @@
     if (!run) return;
     const current = run;
     current.superseded = superseded;
-    core._vgademos_stop();
+    core.stop();
     await current.done;
   }
 
@@ -249,14 +244,14 @@
   function command(kind, amount = 0) {
     takeRun();
     runAtMoment();
-    core._vgademos_command(kind, amount);
+    core.command(kind, amount);
   }
 
   function togglePlay() {
     if (run && run.poster) {
       start(run.name);
     } else if (run) {
-      core._vgademos_command(Command.togglePause, 0);
+      core.command(Command.togglePause, 0);
     } else {
       const name = shownName || chosen();
       // From the start after an end, a stop or before any run; from the
@@ -271,7 +266,7 @@
     const name = shownName || chosen();
     const target = Math.round(Math.min(Math.max(seconds, 0), fact(name, 2) / 1e9) * 1e9);
     takeRun();
-    if (run) core._vgademos_command(Command.seekTo, target);
+    if (run) core.command(Command.seekTo, target);
     else play(name, { at: target, pause: true });
     return until(() => positionNs() === target && (flags() & 8) === 0);
   }
@@ -296,14 +291,13 @@
     }
   }
 
-  // The bytes of an indexed PNG of the picture held, the display's own
-  // pixels; empty when the moment has none. With `at`, of that moment.
+  // A promise of the bytes of an indexed PNG of the picture held, the
+  // display's own pixels; empty when the moment has none. With `at`, of
+  // that moment.
   function savePicture(options) {
     if (options && options.at !== undefined) return seek(options.at).then(() => savePicture());
-    if (!core) return new Uint8Array(0);
-    const pointer = core._vgademos_save_picture();
-    const size = core._vgademos_saved_size();
-    return new Uint8Array(core.HEAPU8.buffer, pointer, size).slice();
+    if (!core) return Promise.resolve(new Uint8Array(0));
+    return core.savePicture();
   }
 
   // The picture held as people see it on screen (4:3, scaled sharply by
@@ -311,15 +305,7 @@
   // bobtrail-7.25s.png. Null when the moment has no picture.
   async function pictureFile() {
     if (!core) return null;
-    const size = core._malloc(8);
-    let rgba, width, height;
-    try {
-      const pointer = core._vgademos_picture_rgba(size);
-      [width, height] = [core.HEAP32[size >> 2], core.HEAP32[(size >> 2) + 1]];
-      rgba = new Uint8ClampedArray(core.HEAPU8.buffer, pointer, width * height * 4).slice();
-    } finally {
-      core._free(size);
-    }
+    const { rgba, width, height } = await core.pictureRgba();
     if (width === 0) return null;
     const picture = document.createElement('canvas');
     picture.width = width;
@@ -328,7 +314,7 @@
     const blob = await new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
     const name = shownName || chosen();
     const at = lastStatus === 0 && !run ? lengthNs(name) : positionNs();
-    const seconds = core.UTF8ToString(core._vgademos_time_text(at, 0)).split(' ')[0];
+    const seconds = core.timeText(at, 0).split(' ')[0];
     return { name: `${name}-${seconds}s.png`, bytes: new Uint8Array(await blob.arrayBuffer()) };
   }
 
@@ -384,9 +370,8 @@
     if (controlUses(event.target, event.key)) return;
     const characters = [...event.key];
     const character = characters.length === 1 ? characters[0].codePointAt(0) : 0;
-    const ask = (apply) => withString(event.key, (key) => core._vgademos_key(key, character, event.shiftKey ? 1 : 0,
-      event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, apply ? 1 : 0));
-    const action = ask(false);
+    const press = [event.key, character, event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0];
+    const action = core.keyAction(...press);
     if (action === KeyAction.none) return;
     event.preventDefault();
     if (action === KeyAction.fullscreen) toggleFullscreen();
@@ -401,14 +386,14 @@
       } else {
         takeRun();
         runAtMoment();
-        ask(true);
+        core.key(...press);
       }
     }
   }
 
   function showKeys() {
     const list = $('key-list');
-    for (const line of core.UTF8ToString(core._vgademos_key_help()).split('\n')) {
+    for (const line of core.keyHelp().split('\n')) {
       if (!line) continue;
       const [keys, does] = line.split('\t');
       const term = document.createElement('dt');
@@ -463,11 +448,11 @@
   speedChoice.addEventListener('change', () => {
     if (!run) return;  // the next run starts at the speed chosen
     const wanted = Number(speedChoice.value);
-    core._vgademos_command(Command.normalSpeed, 0);
-    for (let i = 0; i < Math.abs(wanted); ++i) core._vgademos_command(wanted > 0 ? Command.faster : Command.slower, 0);
+    core.command(Command.normalSpeed, 0);
+    for (let i = 0; i < Math.abs(wanted); ++i) core.command(wanted > 0 ? Command.faster : Command.slower, 0);
   });
   loopBox.addEventListener('change', () => {
-    if (run && ((flags() & 4) !== 0) !== loopBox.checked) core._vgademos_command(Command.toggleLoop, 0);
+    if (run && ((flags() & 4) !== 0) !== loopBox.checked) core.command(Command.toggleLoop, 0);
   });
   for (const input of document.querySelectorAll('input[name="demo"]')) {
     input.addEventListener('change', () => showPoster(chosen()));
@@ -476,15 +461,167 @@
   // The picture follows the stage (fullscreen, a resized window).
   window.addEventListener('resize', askFrame);
 
+  // The machine on this thread: the module's exports called directly,
+  // never through ccall while a run is suspended (that would take over the
+  // run's completion); strings go in through the module's heap.
+  function MainThreadCore(module) {
+    const withString = (text, use) => {
+      const size = module.lengthBytesUTF8(text) + 1;
+      const pointer = module._malloc(size);
+      module.stringToUTF8(text, pointer, size);
+      try {
+        return use(pointer);
+      } finally {
+        module._free(pointer);
+      }
+    };
+    const key = (name, character, shift, ctrl, alt, apply) =>
+      withString(name, (p) => module._vgademos_key(p, character, shift, ctrl, alt, apply));
+    return {
+      drawsItself: false,
+      flags: () => module._vgademos_flags(),
+      position: () => module._vgademos_position_ns(),
+      speed: () => module._vgademos_speed_log2(),
+      hasPicture: () => module._vgademos_has_picture() !== 0,
+      fact: (name, which) => withString(name, (p) => module._vgademos_fact_ns(p, which)),
+      timeText: (at, length) => module.UTF8ToString(module._vgademos_time_text(at, length)),
+      keyHelp: () => module.UTF8ToString(module._vgademos_key_help()),
+      keyAction: (name, character, shift, ctrl, alt) => key(name, character, shift, ctrl, alt, 0),
+      key: (name, character, shift, ctrl, alt) => { key(name, character, shift, ctrl, alt, 1); },
+      run: (...args) => module.ccall('vgademos_run', 'number',
+        ['string', 'number', 'number', 'number', 'number', 'number'], args, { async: true }),
+      command: (kind, amount) => module._vgademos_command(kind, amount),
+      stop: () => module._vgademos_stop(),
+      frame: (w, h) => module._vgademos_frame(w, h),
+      savePicture: () => {
+        const pointer = module._vgademos_save_picture();
+        return Promise.resolve(new Uint8Array(module.HEAPU8.buffer, pointer, module._vgademos_saved_size()).slice());
+      },
+      pictureRgba: () => {
+        const size = module._malloc(8);
+        try {
+          const pointer = module._vgademos_picture_rgba(size);
+          const [width, height] = [module.HEAP32[size >> 2], module.HEAP32[(size >> 2) + 1]];
+          return Promise.resolve({ width, height,
+            rgba: new Uint8ClampedArray(module.HEAPU8.buffer, pointer, width * height * 4).slice() });
+        } finally {
+          module._free(size);
+        }
+      },
+    };
+  }
+
+  // "3.25 s / 7.30 s", rounded down to the hundredth as every display says
+  // it (a position never reads ahead of its picture).
+  function formatSeconds(ns) {
+    const hundredths = Math.floor(Math.max(ns, 0) / 10_000_000);
+    return `${Math.floor(hundredths / 100)}.${String(hundredths % 100).padStart(2, '0')} s`;
+  }
+
+  // The machine in a worker (worker.js), drawing to the canvas handed to
+  // it. What the page must know at once comes from the worker's messages:
+  // the state as the worker last posted it, the facts and the key map as a
+  // table sent once at start. Resolves once the module is ready there.
+  function startWorkerCore() {
+    const worker = new Worker('worker.js');
+    const offscreen = canvas.transferControlToOffscreen();
+    let mirror = { flags: 0, position: 0, speed: 0, hasPicture: 0 };
+    let ready = null;
+    let nextId = 1;
+    const waiting = new Map();  // replies and runs' ends by id
+    const sendStage = () => {
+      const [w, h] = stageSize();
+      worker.postMessage({ type: 'stage', w, h });
+    };
+    const ask = (type) => new Promise((resolve) => {
+      const id = nextId++;
+      waiting.set(id, resolve);
+      worker.postMessage({ type, id });
+    });
+    const workerCore = {
+      drawsItself: true,
+      flags: () => mirror.flags,
+      position: () => mirror.position,
+      speed: () => mirror.speed,
+      hasPicture: () => mirror.hasPicture !== 0,
+      fact: (name, which) => (ready.facts[name] ? ready.facts[name][which] : -1),
+      timeText: (at, length) => `${formatSeconds(at)} / ${formatSeconds(length)}`,
+      keyHelp: () => ready.keyHelp,
+      keyAction: (name, character, shift, ctrl, alt) =>
+        (ctrl ? 0 : ready.keyTable[`${name}|${shift}|${alt}`] || 0),
+      key: (name, character, shift, ctrl, alt) => worker.postMessage({ type: 'key', key: name, character, shift, ctrl, alt }),
+      run: (name, withDisplay, at, pause, speed, loop) => new Promise((resolve) => {
+        const id = nextId++;
+        waiting.set(id, resolve);
+        // Mirrored at once, so that the page reads a run playing from here on.
+        mirror = { ...mirror, flags: 1 | (pause ? 2 : 0) | (loop ? 4 : 0), position: at, speed };
+        worker.postMessage({ type: 'run', id, name, withDisplay, at, pause, speed, loop });
+      }),
+      command: (kind, amount) => worker.postMessage({ type: 'command', kind, amount }),
+      stop: () => worker.postMessage({ type: 'stop' }),
+      // Between runs the page's frames ask the worker to draw.
+      frame: () => worker.postMessage({ type: 'frame' }),
+      savePicture: () => ask('save').then((m) => m.bytes),
+      pictureRgba: () => ask('rgba'),
+    };
+    return new Promise((resolve, reject) => {
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.type === 'ready') {
+          ready = m;
+          resolve(workerCore);
+        } else if (m.type === 'failed') {
+          reject(new Error(m.message));
+        } else if (m.type === 'state') {
+          mirror = m;
+          if (core) showTimeline();
+        } else if (m.type === 'place') {
+          const ratio = window.devicePixelRatio || 1;
+          Object.assign(canvas.style, { left: `${m.x / ratio}px`, top: `${m.y / ratio}px`,
+            width: `${m.w / ratio}px`, height: `${m.h / ratio}px` });
+          canvas.dataset.width = String(m.w);
+          canvas.dataset.height = String(m.h);
+        } else if (m.type === 'text') {
+          programText(m.text);
+        } else if (m.type === 'ended' || m.type === 'reply') {
+          const resolveIt = waiting.get(m.id);
+          waiting.delete(m.id);
+          if (resolveIt) resolveIt(m.type === 'ended' ? m.status : m);
+        }
+      };
+      worker.onerror = (event) => reject(new Error(event.message || 'the worker failed'));
+      worker.postMessage({ type: 'init', canvas: offscreen, programs }, [offscreen]);
+      sendStage();
+      window.addEventListener('resize', sendStage);
+      document.addEventListener('fullscreenchange', sendStage);
+      new ResizeObserver(sendStage).observe(stage);
+    });
+  }
+
+  // The page's own thread runs the machine where the browser cannot hand a
+  // canvas to a worker, or when asked to (?worker=0).
+  function startMainThreadCore() {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'vgademos-core.js';
+      script.onerror = () => reject(new Error('vgademos-core.js did not load'));
+      script.onload = () => createVgademosModule({
+        canvas,
+        onProgramText: programText,
+        onWantFrame: askFrame,
+        print: (line) => console.log(line),
+        printErr: (line) => console.error(line),
+      }).then((module) => resolve(MainThreadCore(module)), reject);
+      document.head.append(script);
+    });
+  }
+
+  const inWorker = params.get('worker') !== '0' && typeof Worker === 'function' &&
+    typeof OffscreenCanvas === 'function' && typeof canvas.transferControlToOffscreen === 'function';
+  body.dataset.machine = inWorker ? 'worker' : 'page';
   setState();
-  createVgademosModule({
-    canvas,
-    onProgramText: programText,
-    onWantFrame: askFrame,
-    print: (line) => console.log(line),
-    printErr: (line) => console.error(line),
-  }).then((module) => {
-    core = module;
+  (inWorker ? startWorkerCore() : startMainThreadCore()).then((ready) => {
+    core = ready;
     showKeys();
     say('Choose a demo and press Start.');
     setState();

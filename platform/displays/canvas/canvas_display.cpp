@@ -31,19 +31,24 @@ EM_JS(void, CanvasWantFrame, (), {
 // Puts the rectangle (dx, dy, dw, dh) of a w x h RGBA picture on the canvas,
 // which is made w x h device pixels and placed at (x, y) device pixels in
 // its stage. The ImageData views the module's memory: nothing is copied
-// before the browser's own upload.
+// before the browser's own upload. A canvas drawn from a worker (an
+// OffscreenCanvas) has no style there: Module.onPlace places it instead.
 EM_JS(void, CanvasPut, (const uint8_t* rgba, int w, int h, int x, int y, int dx, int dy, int dw, int dh), {
   const context = Module['vgademosContext'];
   const canvas = context.canvas;
-  const ratio = window.devicePixelRatio || 1;
   if (canvas.width != w || canvas.height != h) {
     canvas.width = w;
     canvas.height = h;
   }
-  canvas.style.left = (x / ratio) + 'px';
-  canvas.style.top = (y / ratio) + 'px';
-  canvas.style.width = (w / ratio) + 'px';
-  canvas.style.height = (h / ratio) + 'px';
+  if (Module['onPlace']) {
+    Module['onPlace'](x, y, w, h);
+  } else {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.left = (x / ratio) + 'px';
+    canvas.style.top = (y / ratio) + 'px';
+    canvas.style.width = (w / ratio) + 'px';
+    canvas.style.height = (h / ratio) + 'px';
+  }
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
   context.putImageData(new ImageData(pixels, w, h), 0, 0, dx, dy, dw, dh);
 });
