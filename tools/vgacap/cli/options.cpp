@@ -147,7 +147,7 @@ std::string ApplyPending(const Pending& pending, Options& o) {
       return "--gif-timing takes browser or exact, not " + Quoted(*timing);
     }
   }
-  if (const std::string why = ReadCut(pending.from, pending.to, o.from_ns, o.to_ns); !why.empty()) return why;
+  if (std::string why = ReadCut(pending.from, pending.to, o.from_ns, o.to_ns); !why.empty()) return why;
   if (pending.size && pending.scale) return "give --size or --scale, not both";
   if (const auto& size = pending.size) {
     const size_t x = Lower(*size).find('x');

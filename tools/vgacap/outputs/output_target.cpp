@@ -123,7 +123,13 @@ int DescriptorNamed(const std::string& path) {
     if (name.empty() || lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
     const std::string text = LinkText(at);
     if (text.empty()) return -1;
-    at = text[0] == '/' ? text : folder + "/" + text;
+    if (text[0] == '/') {
+      at = text;
+    } else {
+      at = folder;
+      at += '/';
+      at += text;
+    }
   }
   return -1;
 }
