@@ -126,10 +126,7 @@ void Machine::ShowRetrace(int64_t refresh) {
 }
 
 void Machine::PollScreen() {
-  // What the last run was given after the command that restarted it
-  // comes first.
-  commands_ = std::move(config_.player->pending);
-  config_.player->pending.clear();
+  commands_.clear();
   config_.screen->ShowStatus(config_.player->Status(NowNs(), false));
   config_.screen->Poll(commands_);
   // Copied: a command may end the run or restart it, and commands_ is

@@ -395,7 +395,7 @@ TEST(Player, SeeksAndStepsShowTheRecordersPictureAtTheMoment) {
 
 TEST(Player, CommandsGivenAfterARestartInOnePollAreNotLost) {
   // Keys pressed faster than the refresh: a seek back restarts the run, and
-  // the seek and pause given with it act on the next run, in order. (A
+  // the seek and pause given with it still act, in order. (A
   // moment no wait of the program's or retrace falls on, so that only the
   // seek stands there.)
   constexpr int64_t kAfter = kSecond + 100'000;
@@ -409,7 +409,6 @@ TEST(Player, CommandsGivenAfterARestartInOnePollAreNotLost) {
   EXPECT_EQ(screen.steps_given(), 2u);
   EXPECT_EQ(screen.misplaced(), "") << "paused where the commands after the restart left it";
   EXPECT_EQ(screen.wrong_pictures(), 0) << screen.first_wrong();
-  EXPECT_TRUE(played.player.pending.empty());
 }
 
 TEST(Player, LoopStartsTheRunAgainAndStopEndsIt) {

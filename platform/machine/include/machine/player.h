@@ -73,9 +73,6 @@ struct Player {
   // Where the next run starts showing: it runs free up to here first. 0
   // plays from the start.
   int64_t start_at_ns = 0;
-  // Commands given after one that restarted the run (in the same poll):
-  // the next run takes them first, once it stands at its moment.
-  std::vector<PlayerCommand> pending;
 
   // The moment a seek command asks for, from `now_ns`, clamped to the run:
   // never before 0, never after the last picture.
