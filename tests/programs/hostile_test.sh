@@ -297,7 +297,7 @@ window)
   on_x_server() {
     sh -c "exec env VGADEMOS_DISPLAY=window VGADEMOS_SCREENSHOT_DIR='$work/shots' '$program' $* </dev/null" &
     run=$!
-    wid=$(timeout 10 xdotool search --sync --name "^$name\$" | head -1)
+    wid=$(find_window "$name" 10 --all --pid "$run")
     [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
     sleep 0.5
   }

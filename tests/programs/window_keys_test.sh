@@ -51,7 +51,7 @@ start() {
   start_ms=$(now_ms)
   env "$@" "$program" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
-  wid=$(timeout 10 xdotool search --sync --name '^wavemesh$' | head -1)
+  wid=$(find_window wavemesh 10 --all --pid "$pid")
   if [ -z "$wid" ]; then
     fail "no window called wavemesh"
     return 1

@@ -46,7 +46,7 @@ done
 cd "$work/shots" || exit 1
 env VGADEMOS_SCREEN_LOG=1 "$program" >"$work/out" 2>"$work/err" </dev/null &
 pid=$!
-wid=$(timeout 10 xdotool search --sync --name "^$name\$" | head -1)
+wid=$(find_window "$name" 10 --all --pid "$pid")
 [ -n "$wid" ] || { fail "no window called $name"; finish; }
 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
 # The first picture, at 1 x: the first retrace the window shows.

@@ -22,6 +22,12 @@
 #                          the colour histogram ("count: (r,g,b) ...", 16-bit
 #                          components) of the window called NAME, into FILE,
 #                          retrying for 3 s while the window is not up yet
+#   find_window NAME SECONDS [XDOTOOL_SEARCH_OPTIONS...]
+#                          prints the id of the first window called exactly
+#                          NAME, looking again every 50 ms for up to SECONDS;
+#                          nothing, and 1, if none appears; with
+#                          `--all --pid PID`, only a window of that process
+#                          (not one of a run that has just ended)
 #   tmux_pane SOCKET SESSION COLS ROWS BYTES COMMAND...
 #                          a detached tmux session of that size on a server
 #                          of its own (stopped on exit) running COMMAND,
@@ -88,6 +94,22 @@ window_histogram() {
       return 1
     fi
     sleep 0.1
+  done
+}
+
+# xdotool walks the whole window tree and gives up on the first window that
+# goes away under it (a window manager's frame, the window of a run just
+# ended, a toolkit's short-lived helper window): one failed search says
+# nothing, so it is asked again.
+find_window() {
+  local name=$1 seconds=$2 start id
+  shift 2
+  start=$(now_ms)
+  while :; do
+    id=$(xdotool search "$@" --name "^$name\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    [ $(($(now_ms) - start)) -lt $((seconds * 1000)) ] || return 1
+    sleep 0.05
   done
 }
 

@@ -66,7 +66,7 @@ start() {
   start_ms=$(now_ms)
   "$wine_run" "$program" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$name\$" 2>/dev/null | head -1)
+  wid=$(find_window "$name" 20 --onlyvisible)
   if [ -z "$wid" ]; then
     fail "no window called $name"
     return 1
