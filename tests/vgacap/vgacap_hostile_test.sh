@@ -97,6 +97,19 @@ writing_in() {
   return 1
 }
 
+# Waits up to $2 seconds for process $1 to end; false, and the process
+# killed, when it has not.
+ends_within() {
+  local tries
+  for tries in $(seq $(($2 * 20))); do
+    kill -0 "$1" 2>/dev/null || return 0
+    [ "$(awk '{ print $3 }' /proc/"$1"/stat 2>/dev/null)" = Z ] && return 0
+    sleep 0.05
+  done
+  kill -KILL "$1" 2>/dev/null
+  return 1
+}
+
 run_unprivileged() {
   echo "outputs:"
 
@@ -439,13 +452,15 @@ run_unprivileged() {
 
     start "SIG$signal while a FIFO's reader does not read"
     mkfifo "$d/fifo"
-    sleep 30 <"$d/fifo" &
+    sleep 300 <"$d/fifo" &
     local reader=$!
     # wavemesh's trace is megabytes, far more than a pipe holds.
     "$vgacap" wavemesh --trace "$d/fifo" --final "$d/f.png" --png-dir "$d" 2>"$d/err" &
     pid=$!
     blocked_in "$pid" 'pipe' || fail "did not block"
     kill "-$signal" "$pid"
+    # The signal must end the run while the reader still does not read.
+    ends_within "$pid" 10 || fail "still running 10 s after SIG$signal"
     wait "$pid"
     status=$?
     kill "$reader" 2>/dev/null

@@ -19,6 +19,10 @@ struct OutputFile::Sink {
   int fd = -1;
   bool owned = false;  // closed with the stream (not so standard output)
   int error = 0;       // errno of the first failed write or close
+  // The output is given up: what the stream still holds is dropped, not
+  // written, so that a reader that does not read cannot hold up the end of
+  // a failed or interrupted run.
+  bool discarded = false;
 };
 
 namespace {
@@ -86,17 +90,21 @@ std::string TemporaryName(const std::string& name, size_t limit) {
 
 ssize_t SinkWrite(void* cookie, const char* bytes, size_t size) {
   auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  if (sink->discarded) return ssize_t(size);
   size_t done = 0;
   while (done < size) {
     const ssize_t n = write(sink->fd, bytes + done, size - done);
-    if (n > 0) {
-      done += size_t(n);
-      continue;
-    }
-    // A write blocked on a slow reader wakes with EINTR; only Ctrl+C and
-    // SIGTERM are a reason to give up on it.
-    if (n < 0 && errno == EINTR && platform::PendingSignal() == 0) continue;
-    if (sink->error == 0) sink->error = n < 0 ? errno : EIO;
+    // A write blocked on a slow reader wakes when a signal's handler has
+    // run: with EINTR, or with the part written before it, when it wrote
+    // some. Only Ctrl+C and SIGTERM are a reason to give up on it; after a
+    // short write they must be looked for too, or the next write blocks
+    // again until the reader reads.
+    const bool interrupted = platform::PendingSignal() != 0;
+    if (n > 0) done += size_t(n);
+    if (n > 0 && !interrupted) continue;
+    if (n < 0 && errno == EINTR && !interrupted) continue;
+    if (done == size) break;
+    if (sink->error == 0) sink->error = n > 0 ? EINTR : n < 0 ? errno : EIO;
     errno = sink->error;
     return -1;
   }
@@ -338,6 +346,7 @@ bool OutputFile::Place(std::string& why) {
 }
 
 void OutputFile::Discard() {
+  if (sink_) sink_->discarded = true;
   if (stream_) std::fclose(stream_);  // closes the descriptor unless it is standard output's
   stream_ = nullptr;
   sink_.reset();
