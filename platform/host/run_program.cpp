@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -17,11 +18,23 @@
 namespace platform {
 namespace {
 
+// The speed a run starts at: VGADEMOS_SPEED, 1 x when unset or empty. False,
+// having said why, for a value that is no speed.
+bool StartSpeed(const std::string& name, int& speed_log2) {
+  speed_log2 = 0;
+  const char* text = std::getenv("VGADEMOS_SPEED");
+  if (!text || !*text || SpeedFromText(text, speed_log2)) return true;
+  std::fprintf(stderr, "%s: VGADEMOS_SPEED is '%s', not a speed: give 1/8, 1/4, 1/2, 1, 2, 4 or 8\n", name.c_str(),
+               text);
+  return false;
+}
+
 int Run(const std::string& name, ProgramEntry entry) {
   RealClock wall;
   MachineConfig config;
   config.program_name = name;
   Player player;
+  if (!StartSpeed(name, player.speed_log2)) return 1;
   player.facts = SurveyProgram(name, entry);
   const DisplayRequest request{name, player.facts.width, player.facts.height};
   std::string why;
@@ -36,6 +49,7 @@ int Run(const std::string& name, ProgramEntry entry) {
   // No screen: one run, paced all the same, on a display opened at graphics
   // start-up, or on none (the program's own failure path then says so).
   PacedClock clock(wall);
+  clock.SetSpeed(player.speed_log2);
   config.clock = &clock;
   if (untried || player.facts.width == 0) {
     config.open_display = HostDisplayOpener();

@@ -77,6 +77,17 @@ std::string FormatSpeed(int speed_log2, const char* times) {
   return "1/" + std::to_string(1 << std::min(-speed_log2, 30)) + x;
 }
 
+bool SpeedFromText(std::string_view text, int& speed_log2) {
+  for (int log2 = kSlowestSpeedLog2; log2 <= kFastestSpeedLog2; ++log2) {
+    const std::string written = log2 >= 0 ? std::to_string(1 << log2) : "1/" + std::to_string(1 << -log2);
+    if (text == written) {
+      speed_log2 = log2;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string StatusLine(const PlayerStatus& status, bool unicode) {
   std::string line = FormatSeconds(status.position_ns) + " / " + FormatSeconds(status.length_ns);
   if (status.paused) line += unicode ? "  \u275a\u275a paused" : "  || paused";

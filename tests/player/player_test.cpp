@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bobtrail/program_flow.h"
@@ -426,6 +427,21 @@ TEST(Player, LoopStartsTheRunAgainAndStopEndsIt) {
   ScriptedScreen stopped(recording, wall, {{kSecond, {Kind::kStop}}});
   EXPECT_EQ(Play(bobtrail::BobtrailProgram, stopped, wall).status, 130);
   EXPECT_LT(stopped.positions().back(), 2 * kSecond);
+}
+
+TEST(Player, SpeedsAreReadAsTheDisplayWritesThem) {
+  const std::pair<const char*, int> speeds[] = {{"1/8", -3}, {"1/4", -2}, {"1/2", -1}, {"1", 0},
+                                                {"2", 1},    {"4", 2},    {"8", 3}};
+  for (const auto& [text, log2] : speeds) {
+    int read = 99;
+    EXPECT_TRUE(platform::SpeedFromText(text, read)) << text;
+    EXPECT_EQ(read, log2) << text;
+  }
+  for (const char* text : {"", "0", "16", "1/16", "1/1", "0.5", "8x", " 2", "2 ", "+2"}) {
+    int read = 99;
+    EXPECT_FALSE(platform::SpeedFromText(text, read)) << "'" << text << "'";
+    EXPECT_EQ(read, 99) << "'" << text << "'";
+  }
 }
 
 TEST(KeyMap, TheKeysOfVideoPlayers) {

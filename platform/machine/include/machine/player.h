@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -85,6 +86,10 @@ std::string FormatSeconds(int64_t ns);
 
 // "1/8 x", "1/2 x", "1 x", "2 x", "8 x" (with `times` for the x).
 std::string FormatSpeed(int speed_log2, const char* times = "x");
+
+// The speed a person writes as the display shows it, without the sign:
+// "1/8", "1/4", "1/2", "1", "2", "4" or "8". False for anything else.
+bool SpeedFromText(std::string_view text, int& speed_log2);
 
 // The on-screen display's line: "3.25 s / 7.30 s", then "paused", the
 // speed when it is not 1 x, and "loop" when on. `unicode` uses the signs
