@@ -116,6 +116,21 @@ pane_state() {
 }
 restored="normal screen, cursor shown, modes as before"
 
+# into_graphics SESSION: waits until the run in the pane draws in graphics
+# mode. bobtrail takes the screen (the alternate screen) as it starts
+# drawing; wavemesh takes it at once, then pauses 3 s in text mode.
+into_graphics() {
+  if [ "$name" = wavemesh ]; then
+    sleep "$graphics_s"
+    return
+  fi
+  for _ in $(seq 200); do
+    [ "$(tmx "$1" display -p '#{alternate_on}')" = 1 ] && break
+    sleep 0.05
+  done
+  sleep 0.3
+}
+
 case "$area" in
 signals)
   pane sig
@@ -123,7 +138,7 @@ signals)
   for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU XFSZ VTALRM PROF IO PWR SYS RTMIN RTMAX; do
     run=$((run + 1))
     go sig $run
-    sleep "$graphics_s"
+    into_graphics sig
     kill -s "$signal" "$pid"
     number=$(kill -l "$signal")
     status=$(status_of sig $run 5000)
@@ -205,11 +220,12 @@ terminal)
   row "pane closed, SIGHUP ignored" "status 129 within 1 s" \
     "status $status $([ $(($(now_ms) - closed)) -le 1000 ] && echo within 1 s || echo "after $(($(now_ms) - closed)) ms")"
 
-  # What the locale and the terminal's description allow.
+  # What the locale and the terminal's description allow, over a whole run
+  # (played at 8 x: nothing here is about the pace).
   check_bytes() {
     local session=$1 label=$2 expected=$3 verdict=$4
     shift 4
-    pane "$session" "$@"
+    pane "$session" "$@" VGADEMOS_SPEED=8
     go "$session" 1
     status=$(status_of "$session" 1)
     sleep 0.2
@@ -378,6 +394,7 @@ memory)
   # memory runs out, the run ends with one line saying so and status 1, or
   # (where a library cannot cope, as glib's allocator aborts or recurses) by
   # a signal; never with an uncaught exception, and the terminal as it was.
+  # The runs that go through play at 8 x: nothing here is about the pace.
   verdict() {
     local status=$1 err=$2
     if grep -q "terminate called" "$err"; then echo "uncaught exception"
@@ -390,7 +407,7 @@ memory)
   openbox --config-file /dev/null >/dev/null 2>&1 &
   on_exit "kill $! 2>/dev/null"
   for limit in 28000 30000 32000 36000; do
-    ( ulimit -v $limit; exec timeout -s KILL 30 env VGADEMOS_DISPLAY=window "$program" ) >/dev/null 2>"$work/err" </dev/null
+    ( ulimit -v $limit; exec timeout -s KILL 30 env VGADEMOS_DISPLAY=window VGADEMOS_SPEED=8 "$program" ) >/dev/null 2>"$work/err" </dev/null
     got=$(verdict $? "$work/err")
     case "$got" in "one line, status 1"|signal|ran) ok=$got ;; *) ok="one line, status 1" ;; esac
     row "window run in $limit KiB" "$ok" "$got"
@@ -400,7 +417,7 @@ memory)
   pane_program=$work/capped pane mem
   for limit in 30000 34000 38000 42000 46000 50000; do
     run=$((run + 1))
-    printf '#!/bin/sh\nulimit -v %s\nexec "%s"\n' "$limit" "$program" >"$work/mem/capped"
+    printf '#!/bin/sh\nulimit -v %s\nexec env VGADEMOS_SPEED=8 "%s"\n' "$limit" "$program" >"$work/mem/capped"
     chmod +x "$work/mem/capped"
     : # the pane runs the capped script through its program slot
     cp "$work/mem/capped" "$work/capped.$run"

@@ -51,6 +51,8 @@ check=$3
 vgacap=${4:-}
 name=$(basename "$program")
 here=$(cd "$(dirname "$0")" && pwd)
+# Well into graphics mode: past wavemesh's 3 s pause; bobtrail draws at once.
+if [ "$name" = wavemesh ]; then graphics_s=4.5; else graphics_s=1.5; fi
 . "$here/../support/program_test.sh"
 
 # The shell in the pane: it prints a line, notes its terminal modes, then
@@ -192,15 +194,14 @@ interrupt)
   start int 160 50 2
   tmx int capture-pane -e -p >"$work/int/before"
   cursor int >"$work/int/cursor"
-  # Into graphics mode: past wavemesh's 3 s pause.
   go int 1
-  sleep 4.5
+  sleep "$graphics_s"
   tmx int send-keys C-c
   status=$(status_of int 1)
   [ "$status" = 130 ] || fail "Ctrl+C: exit status $status, expected 130"
   check_restored int 1 "after Ctrl+C"
   go int 2
-  sleep 4.5
+  sleep "$graphics_s"
   kill -TERM "$(cat "$work/int/pid")"
   status=$(status_of int 2)
   [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
@@ -211,10 +212,9 @@ keys)
   start keys 160 50 4 VGADEMOS_SCREENSHOT_DIR="$work/shots"
   tmx keys capture-pane -e -p >"$work/keys/before"
   cursor keys >"$work/keys/cursor"
-  # Into graphics mode: past wavemesh's 3 s pause.
   for run in 1 2; do
     go keys $run
-    sleep 4.5
+    sleep "$graphics_s"
     tmx keys send-keys x Up
     if [ $run = 1 ]; then
       # Bursts of escape sequences, paused: 300 Right arrows go to the last
@@ -240,7 +240,7 @@ keys)
   # Pause: the machine's clock, as the status row shows it, stands still
   # and the process sleeps, until p again.
   go keys 3
-  sleep 4.5
+  sleep "$graphics_s"
   tmx keys send-keys p
   row=$(wait_status keys 50 'paused') || fail "pause: the status row shows '$row'"
   pid=$(cat "$work/keys/pid")
@@ -252,13 +252,15 @@ keys)
   [ "$(position_of "$row")" -gt 0 ] && [ "$(position_of "$row")" = "$(position_of "$later")" ] ||
     fail "pause: the position moved from '$row' to '$later'"
   [ $((cpu_after - cpu_before)) -lt 20000 ] || fail "pause: $((cpu_after - cpu_before)) us of CPU in 1.5 s of pause"
-  tmx keys send-keys p
+  # Resumed, and then played out at 8 x: what follows is not about the pace.
+  tmx keys send-keys p ] ] ]
   status=$(status_of keys 3)
   [ "$status" = 0 ] || fail "pause: exit status $status after resuming, expected 0"
   check_restored keys 3 "after the pause"
   # Screenshot.
   go keys 4
-  sleep 5
+  sleep "$graphics_s"
+  sleep 0.5
   tmx keys send-keys s
   sleep 0.5
   tmx keys send-keys q
