@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "displays/terminal/cell_symbols.h"
+#include "tests/terminal/symbol_ink.h"
 
 namespace platform::terminal {
 namespace {
+
+using terminal_test::InkOf;
 
 constexpr uint32_t kGreen = 0x55ff55, kBlack = 0x000000;
 
@@ -36,13 +39,6 @@ uint64_t Line(int x0, int y0, int x1, int y1) {
     pixels |= Pixel(x, y);
   }
   return pixels;
-}
-
-uint64_t InkOf(uint32_t symbol) {
-  for (const CellSymbol& s : BlockAndLineSymbols())
-    if (s.code_point == symbol) return s.ink;
-  ADD_FAILURE() << "symbol U+" << std::hex << symbol << " is not one of the block and line symbols";
-  return 0;
 }
 
 // The pixels a pick shows in `colour`.

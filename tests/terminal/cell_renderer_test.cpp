@@ -17,9 +17,12 @@
 
 #include "displays/terminal/cell_screen.h"
 #include "displays/terminal/cell_symbols.h"
+#include "tests/terminal/symbol_ink.h"
 
 namespace platform::terminal {
 namespace {
+
+using terminal_test::InkOf;
 
 constexpr int kWidth = 320, kHeight = 200;
 
@@ -234,13 +237,6 @@ class ShownCells {
   int row_ = 0, col_ = 0;
   int32_t fg_ = -1, bg_ = -1;
 };
-
-uint64_t InkOf(uint32_t symbol) {
-  for (const CellSymbol& s : BlockAndLineSymbols())
-    if (s.code_point == symbol) return s.ink;
-  ADD_FAILURE() << "U+" << std::hex << symbol << " is not a block or line symbol";
-  return 0;
-}
 
 TEST_F(CellRendererTest, TheCellsSentShowThePicturesShapesWhereASymbolDrawsThem) {
   // Green on black, one cell of 8 x 8 pixels per cell: each cell holds a

@@ -2,22 +2,22 @@
 // rounded on its own), and the calls DrawMesh makes.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "services/graph.h"
 #include "tests/support/recording_machine.h"
+#include "tests/wavemesh/float_constants.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/wave_mesh.h"
 
 namespace wavemesh {
 namespace {
 
-constexpr float kScale = 0.71001565f;  // 349 * 1.3 / 639 as a float
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using wavemesh_test::kInf;
+using wavemesh_test::kNaN;
+using wavemesh_test::kScale;
+using wavemesh_test::kTwoPi;
 
 TEST(ProjectVertex, ScreenImagesOfModelPoints) {
   struct Case {

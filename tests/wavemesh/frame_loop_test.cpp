@@ -15,6 +15,7 @@
 #include "services/line_raster.h"
 #include "tests/support/recording_machine.h"
 #include "tests/wavemesh/float_bits.h"
+#include "tests/wavemesh/float_constants.h"
 #include "wavemesh/draw_mesh.h"
 #include "wavemesh/frame_loop.h"
 #include "wavemesh/wave_mesh.h"
@@ -27,7 +28,7 @@ using testing_support::PictureHash;
 using testing_support::RecordingMachine;
 
 constexpr int kPasses = 301;
-constexpr float kScale = 0.71001565f;
+using wavemesh_test::kScale;
 
 using wavemesh_test::Bits;
 

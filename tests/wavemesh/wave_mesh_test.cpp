@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "tests/wavemesh/float_bits.h"
+#include "tests/wavemesh/float_constants.h"
 #include "wavemesh/wave_mesh.h"
 
 namespace wavemesh {
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;  // the float nearest 2 pi
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using wavemesh_test::kInf;
+using wavemesh_test::kNaN;
+using wavemesh_test::kTwoPi;
 
 void BuildFrameLoopMesh(float phase) { BuildWaveMesh(-kTwoPi, kTwoPi, 25, -kTwoPi, kTwoPi, 25, phase); }
 
