@@ -71,16 +71,21 @@ std::string FormatSeconds(int64_t ns) {
   return text;
 }
 
-std::string FormatSpeed(int speed_log2, const char* times) {
-  const std::string x = std::string(" ") + times;
-  if (speed_log2 >= 0) return std::to_string(1 << std::min(speed_log2, 30)) + x;
-  return "1/" + std::to_string(1 << std::min(-speed_log2, 30)) + x;
+namespace {
+
+// "1/8", "1", "8": a speed as people write it, without the sign.
+std::string SpeedText(int speed_log2) {
+  if (speed_log2 >= 0) return std::to_string(1 << std::min(speed_log2, 30));
+  return "1/" + std::to_string(1 << std::min(-speed_log2, 30));
 }
+
+}  // namespace
+
+std::string FormatSpeed(int speed_log2, const char* times) { return SpeedText(speed_log2) + " " + times; }
 
 bool SpeedFromText(std::string_view text, int& speed_log2) {
   for (int log2 = kSlowestSpeedLog2; log2 <= kFastestSpeedLog2; ++log2) {
-    const std::string written = log2 >= 0 ? std::to_string(1 << log2) : "1/" + std::to_string(1 << -log2);
-    if (text == written) {
+    if (text == SpeedText(log2)) {
       speed_log2 = log2;
       return true;
     }

@@ -404,8 +404,7 @@ memory)
     else echo "status $status, $(grep -c . "$err") lines"
     fi
   }
-  openbox --config-file /dev/null >/dev/null 2>&1 &
-  on_exit "kill $! 2>/dev/null"
+  start_window_manager
   for limit in 28000 30000 32000 36000; do
     ( ulimit -v $limit; exec timeout -s KILL 30 env VGADEMOS_DISPLAY=window VGADEMOS_SPEED=8 "$program" ) >/dev/null 2>"$work/err" </dev/null
     got=$(verdict $? "$work/err")

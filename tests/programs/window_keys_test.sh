@@ -36,13 +36,7 @@ program_err() { sed -e '/^-\{10,\}$/,/^-\{10,\}$/d' -e '/^$/d' "$work/err"; }
 # time): its runs are given longer.
 if ldd "$program" | grep -q libasan; then at_once_ms=3000; else at_once_ms=1000; fi
 
-# The window manager, ready once it has announced itself on the root window.
-openbox --config-file /dev/null >/dev/null 2>&1 &
-on_exit "kill $! 2>/dev/null"
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_window_manager
 
 # start [VAR=VALUE...]: runs wavemesh in the background (pid in $pid) and
 # waits for its window (id in $wid), focused. The window opens at once,
@@ -82,10 +76,7 @@ wait_end() {
   end_ms=$(now_ms)
 }
 # The window's place and size on the screen: "X Y W H".
-geometry() {
-  xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-                             /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
+geometry() { window_geometry "$wid"; }
 # Waits up to 2 s for the geometry to leave $1; prints what it is.
 wait_geometry_change() {
   local from=$1 now

@@ -36,12 +36,7 @@ frame_of_retrace() {
 }
 signature() { identify -format '%#' "$1" 2>/dev/null; }
 
-openbox --config-file /dev/null >/dev/null 2>&1 &
-on_exit "kill $! 2>/dev/null"
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_window_manager
 
 cd "$work/shots" || exit 1
 env VGADEMOS_SCREEN_LOG=1 "$program" >"$work/out" 2>"$work/err" </dev/null &

@@ -22,6 +22,10 @@
 #                          the colour histogram ("count: (r,g,b) ...", 16-bit
 #                          components) of the window called NAME, into FILE,
 #                          retrying for 3 s while the window is not up yet
+#   start_window_manager   openbox on this X server, as on a desktop (stopped
+#                          on exit), once it has announced itself
+#   window_geometry ID     the place and size of window ID on the screen,
+#                          "X Y W H"
 #   find_window NAME SECONDS [XDOTOOL_SEARCH_OPTIONS...]
 #                          prints the id of the first window called exactly
 #                          NAME, looking again every 50 ms for up to SECONDS;
@@ -95,6 +99,20 @@ window_histogram() {
     fi
     sleep 0.1
   done
+}
+
+start_window_manager() {
+  openbox --config-file /dev/null >/dev/null 2>&1 &
+  on_exit "kill $! 2>/dev/null"
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+}
+
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+                          /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
 
 # xdotool walks the whole window tree and gives up on the first window that

@@ -35,12 +35,7 @@ in_own_x_server "$@"
 
 # This test's Wine server ends with it (the tests run one at a time).
 on_exit "WINEDEBUG=-all wineserver -k 2>/dev/null"
-openbox --config-file /dev/null >/dev/null 2>&1 &
-on_exit "kill $! 2>/dev/null"
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_window_manager
 
 # When each window appeared: the window manager's list of windows grew.
 stdbuf -oL xprop -root -spy _NET_CLIENT_LIST 2>/dev/null | while read -r line; do echo "$(now_ms) $line"; done >"$work/clients" &
@@ -85,10 +80,7 @@ wait_end() {
   end_ms=$(now_ms)
 }
 # "X Y W H" of the window's picture area on the screen.
-geometry() {
-  xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-                             /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
+geometry() { window_geometry "$wid"; }
 # Waits up to 3 s for the geometry to match the pattern $1; prints it.
 wait_geometry() {
   local want=$1 now
