@@ -8,68 +8,22 @@
 // Built twice: against the libpng writer (png_tests) and against the
 // browser build's stored-block encoder (png_stored_tests).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "machine/display.h"
 #include "png/indexed_png.h"
+#include "tests/support/indexed_png_reader.h"
 
 namespace {
 
-struct Decoded {
-  int width = 0, height = 0, depth = 0;
-  std::vector<uint8_t> indices;
-  std::vector<platform::Rgb8> palette;
-};
-
-struct Reader {
-  const std::vector<uint8_t>* bytes;
-  size_t pos = 8;
-};
-
-Decoded Decode(const std::vector<uint8_t>& bytes) {
-  Decoded d;
-  EXPECT_EQ(png_sig_cmp(bytes.data(), 0, 8), 0);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  Reader reader{&bytes};
-  if (setjmp(png_jmpbuf(png))) {
-    ADD_FAILURE() << "libpng rejected the file";
-    png_destroy_read_struct(&png, &info, nullptr);
-    return {};
-  }
-  png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, size_t n) {
-    auto* r = static_cast<Reader*>(png_get_io_ptr(p));
-    if (r->pos + n > r->bytes->size()) png_error(p, "read past the end");
-    std::memcpy(out, r->bytes->data() + r->pos, n);
-    r->pos += n;
-  });
-  png_set_sig_bytes(png, 8);
-  png_read_info(png, info);
-  EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
-  d.width = int(png_get_image_width(png, info));
-  d.height = int(png_get_image_height(png, info));
-  d.depth = png_get_bit_depth(png, info);
-  png_colorp colors = nullptr;
-  int count = 0;
-  png_get_PLTE(png, info, &colors, &count);
-  for (int i = 0; i < count; ++i) d.palette.push_back({colors[i].red, colors[i].green, colors[i].blue});
-  png_set_packing(png);  // one byte a pixel whatever the depth
-  png_read_update_info(png, info);
-  d.indices.resize(size_t(d.width) * size_t(d.height));
-  std::vector<png_bytep> rows(size_t(d.height));
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = d.indices.data() + y * size_t(d.width);
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return d;
-}
+using testing_support::DecodeIndexedPng;
+using testing_support::IndexedImage;
 
 platform::Palette TestPalette() {
   platform::Palette palette{};
@@ -88,21 +42,23 @@ TEST(IndexedPng, DecodesToTheSameIndicesAndPalette) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 31 + i / 7) % size_t(c.colors));
     const platform::Picture picture{c.width, c.height, pixels, palette, c.colors};
 
-    const Decoded d = Decode(platform::EncodeIndexedPng(picture));
-    EXPECT_EQ(d.width, c.width);
-    EXPECT_EQ(d.height, c.height);
-    EXPECT_EQ(d.depth, c.depth);
-    EXPECT_EQ(d.indices, pixels);
-    ASSERT_EQ(d.palette.size(), size_t(c.colors));
-    EXPECT_TRUE(std::equal(d.palette.begin(), d.palette.end(), palette.begin()));
+    const std::optional<IndexedImage> d = DecodeIndexedPng(platform::EncodeIndexedPng(picture));
+    ASSERT_TRUE(d) << "libpng rejected the file";
+    EXPECT_EQ(d->width, c.width);
+    EXPECT_EQ(d->height, c.height);
+    EXPECT_EQ(d->bit_depth, c.depth);
+    EXPECT_EQ(d->pixels, pixels);
+    ASSERT_EQ(d->palette.size(), size_t(c.colors));
+    EXPECT_TRUE(std::equal(d->palette.begin(), d->palette.end(), palette.begin()));
   }
 }
 
 TEST(IndexedPng, SixteenColoursKeepIndicesModuloSixteenEachInItsOwnHalfByte) {
   const std::vector<uint8_t> pixels = {0x1F, 0x02, 0x01, 0x24, 0xFF};  // one row of 5
   const platform::Picture picture{5, 1, pixels, TestPalette(), 16};
-  const Decoded d = Decode(platform::EncodeIndexedPng(picture));
-  EXPECT_EQ(d.indices, (std::vector<uint8_t>{0xF, 0x2, 0x1, 0x4, 0xF}));
+  const std::optional<IndexedImage> d = DecodeIndexedPng(platform::EncodeIndexedPng(picture));
+  ASSERT_TRUE(d) << "libpng rejected the file";
+  EXPECT_EQ(d->pixels, (std::vector<uint8_t>{0xF, 0x2, 0x1, 0x4, 0xF}));
 }
 
 TEST(IndexedPng, AFileGetsTheBytesOfMemoryAndAFullDiskFails) {

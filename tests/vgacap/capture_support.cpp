@@ -81,43 +81,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::optional<IndexedImage> ReadIndexedPng(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    ADD_FAILURE() << "cannot open " << path;
-    return std::nullopt;
-  }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  IndexedImage image;
-  std::vector<png_bytep> rows;
-  volatile bool ok = false;  // set between setjmp and a possible longjmp
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-      image.width = int(png_get_image_width(png, info));
-      image.height = int(png_get_image_height(png, info));
-      image.bit_depth = png_get_bit_depth(png, info);
-      png_colorp colors = nullptr;
-      int count = 0;
-      png_get_PLTE(png, info, &colors, &count);
-      for (int i = 0; i < count; ++i) image.palette.push_back({colors[i].red, colors[i].green, colors[i].blue});
-      png_set_packing(png);  // one byte an index, whatever the bit depth
-      png_read_update_info(png, info);
-      image.pixels.resize(size_t(image.width) * size_t(image.height));
-      rows.resize(size_t(image.height));
-      for (int y = 0; y < image.height; ++y) rows[size_t(y)] = image.pixels.data() + size_t(y) * size_t(image.width);
-      png_read_image(png, rows.data());
-      png_read_end(png, nullptr);
-      ok = true;
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  if (!ok) {
-    ADD_FAILURE() << path << " is not a readable indexed-colour PNG";
-    return std::nullopt;
-  }
+  const std::string file = ReadFile(path);
+  std::optional<IndexedImage> image = testing_support::DecodeIndexedPng(std::vector<uint8_t>(file.begin(), file.end()));
+  if (!image) ADD_FAILURE() << path << " is not a readable indexed-colour PNG";
   return image;
 }
 

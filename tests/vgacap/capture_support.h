@@ -13,6 +13,7 @@
 #include "machine/display.h"
 #include "machine/palette.h"
 #include "machine/program.h"
+#include "tests/support/indexed_png_reader.h"
 
 namespace vgacap_test {
 
@@ -43,13 +44,7 @@ ToolRun RunTool(const std::vector<std::string>& args);
 
 std::string ReadFile(const std::string& path);
 
-struct IndexedImage {
-  int width = 0;
-  int height = 0;
-  int bit_depth = 0;
-  std::vector<uint8_t> pixels;  // one index a pixel
-  std::vector<platform::Rgb8> palette;
-};
+using testing_support::IndexedImage;
 
 // Fails the current test (and returns nothing) when the file is no indexed
 // PNG.
