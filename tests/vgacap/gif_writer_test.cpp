@@ -4,6 +4,7 @@
 // run whose colours fill its table exactly.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,37 @@ platform::OwnedPicture Picture(std::vector<uint8_t> pixels, platform::Rgb8 colou
   return p;
 }
 
+using ThreePictures = platform::OwnedPicture[3];
+
+// Writes the pictures as a GIF at `path`, picture i shown from retrace
+// refreshes[i] to refreshes[i + 1].
+void WriteGif(const std::string& path, const ThreePictures& pictures, const std::array<int64_t, 4>& refreshes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
+  std::string why;
+  for (size_t i = 0; i < 3; ++i)
+    ASSERT_TRUE(writer.AddFrame(
+        {pictures[i], platform::RetraceStartNs(refreshes[i]), platform::RetraceStartNs(refreshes[i + 1])}, why))
+        << why;
+  ASSERT_TRUE(writer.Finish(why)) << why;
+  std::fclose(f);
+}
+
+// Decodes the GIF at `path` (into `gif`): a viewer shows the three pictures
+// in turn.
+void ExpectShown(const std::string& path, const ThreePictures& pictures, vgacap_test::GifSummary& gif) {
+  std::vector<std::vector<platform::Rgb8>> shown;
+  gif = vgacap_test::DecodeGif(path, [&](int, const std::vector<platform::Rgb8>& c) { shown.push_back(c); });
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(shown.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    std::vector<platform::Rgb8> expected;
+    for (uint8_t p : pictures[i].pixels) expected.push_back(pictures[i].palette[p]);
+    EXPECT_EQ(shown[i], expected) << "frame " << i;
+  }
+}
+
 TEST(GifWriter, APaletteChangeAloneIsShownAndEachFrameHoldsItsRefreshes) {
   const platform::Rgb8 red{255, 0, 0};
   const platform::Rgb8 green{0, 255, 0};
@@ -35,30 +67,14 @@ TEST(GifWriter, APaletteChangeAloneIsShownAndEachFrameHoldsItsRefreshes) {
       Picture(a, green),  // same indices, colour 1 now green: a table of its own
       Picture(b, red),    // back to the first palette, one more pixel
   };
-  const int64_t refreshes[] = {0, 1, 4, 5};
+  const std::array<int64_t, 4> refreshes = {0, 1, 4, 5};
 
   vgacap_test::TempDir dir;
   const std::string path = dir / "t.gif";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
-  std::string why;
-  for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(writer.AddFrame(
-        {pictures[i], platform::RetraceStartNs(refreshes[i]), platform::RetraceStartNs(refreshes[i + 1])}, why))
-        << why;
-  ASSERT_TRUE(writer.Finish(why)) << why;
-  std::fclose(f);
+  ASSERT_NO_FATAL_FAILURE(WriteGif(path, pictures, refreshes));
 
-  std::vector<std::vector<platform::Rgb8>> shown;
-  const auto gif = vgacap_test::DecodeGif(path, [&](int, const std::vector<platform::Rgb8>& c) { shown.push_back(c); });
-  ASSERT_TRUE(gif.ok);
-  ASSERT_EQ(shown.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    std::vector<platform::Rgb8> expected;
-    for (uint8_t p : pictures[i].pixels) expected.push_back(pictures[i].palette[p]);
-    EXPECT_EQ(shown[size_t(i)], expected) << "frame " << i;
-  }
+  vgacap_test::GifSummary gif;
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(path, pictures, gif));
   // 1, 3 and 1 refreshes end at 14.3, 57.1 and 71.3 ms; the running total
   // rounds to 1, 6 and 7 hundredths (delays 1, 5, 1), not 1 + 4 + 1.
   EXPECT_EQ(gif.delays_cs, (std::vector<int>{1, 5, 1}));
@@ -154,28 +170,13 @@ TEST(GifWriter, ATableWithNoSpareSlotStillLeavesUnchangedPixelsAsTheyWere) {
 
   vgacap_test::TempDir dir;
   const std::string path = dir / "t.gif";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  vgacap::GifWriter writer(f, vgacap::Aspect::kRaw);
-  std::string why;
-  for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(writer.AddFrame({pictures[i], platform::RetraceStartNs(i), platform::RetraceStartNs(i + 1)}, why))
-        << why;
-  ASSERT_TRUE(writer.Finish(why)) << why;
-  std::fclose(f);
+  ASSERT_NO_FATAL_FAILURE(WriteGif(path, pictures, {0, 1, 2, 3}));
 
   const std::string bytes = vgacap_test::ReadFile(path);
   ASSERT_GT(bytes.size(), 13u);
   EXPECT_EQ(2 << (bytes[10] & 7), 4) << "entries in the global table";
-  std::vector<std::vector<platform::Rgb8>> shown;
-  const auto gif = vgacap_test::DecodeGif(path, [&](int, const std::vector<platform::Rgb8>& c) { shown.push_back(c); });
-  ASSERT_TRUE(gif.ok);
-  ASSERT_EQ(shown.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    std::vector<platform::Rgb8> expected;
-    for (uint8_t p : pictures[i].pixels) expected.push_back(pictures[i].palette[p]);
-    EXPECT_EQ(shown[size_t(i)], expected) << "frame " << i;
-  }
+  vgacap_test::GifSummary gif;
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(path, pictures, gif));
 }
 
 }  // namespace

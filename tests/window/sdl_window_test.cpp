@@ -76,6 +76,20 @@ class SdlWindowTest : public ::testing::Test {
     return false;
   }
 
+  // The colour of pixel `x` of a row of the surface, in 16 or 32 bits a
+  // pixel.
+  static void RgbAt(SDL_Surface* s, const uint8_t* row, int x, Uint8& r, Uint8& g, Uint8& b) {
+    Uint32 value = 0;
+    if (s->format->BytesPerPixel == 4) {
+      std::memcpy(&value, row + x * 4, 4);
+    } else {
+      Uint16 v16 = 0;
+      std::memcpy(&v16, row + x * 2, 2);
+      value = v16;
+    }
+    SDL_GetRGB(value, s->format, &r, &g, &b);
+  }
+
   // Checks that the surface is white exactly inside `inside` and black
   // elsewhere, whatever its pixel format, leaving out the rows from
   // `skip_from_y` down.
@@ -86,16 +100,8 @@ class SdlWindowTest : public ::testing::Test {
     for (int y = 0; y < std::min(s->h, skip_from_y); ++y) {
       const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
       for (int x = 0; x < s->w; ++x) {
-        Uint32 value = 0;
-        if (bytes == 4) {
-          std::memcpy(&value, row + x * 4, 4);
-        } else {
-          Uint16 v16 = 0;
-          std::memcpy(&v16, row + x * 2, 2);
-          value = v16;
-        }
         Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(value, s->format, &r, &g, &b);
+        RgbAt(s, row, x, r, g, b);
         const bool in = x >= inside.x && x < inside.x + inside.w && y >= inside.y && y < inside.y + inside.h;
         const Uint8 want = in ? 255 : 0;
         if (r != want || g != want || b != want) ++wrong;
@@ -112,16 +118,8 @@ class SdlWindowTest : public ::testing::Test {
     for (int y = y0; y < s->h; ++y) {
       const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
       for (int x = 0; x < s->w; ++x) {
-        Uint32 value = 0;
-        if (s->format->BytesPerPixel == 4) {
-          std::memcpy(&value, row + x * 4, 4);
-        } else {
-          Uint16 v16 = 0;
-          std::memcpy(&v16, row + x * 2, 2);
-          value = v16;
-        }
         Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(value, s->format, &r, &g, &b);
+        RgbAt(s, row, x, r, g, b);
         const bool plain = (r == 255 && g == 255 && b == 255) || (r == 0 && g == 0 && b == 0);
         if (!plain) ++count;
       }
