@@ -137,15 +137,18 @@ const foreign = [];
 try {
   const page = await openPage(browser, url, foreign);
 
+  // Whole runs at 8 x: what they check (the end, the status, the last
+  // picture) does not depend on the pace, which scripts/measure-web times.
   for (const name of ['wavemesh', 'bobtrail']) {
     await page.goto(`${url}/index.html?run=${name}`);
     await waitForState(page, 'running', 10_000);
+    await page.select('#speed', '3');
     const started = Date.now();
     await waitForState(page, 'ended', 60_000);
     const seconds = (Date.now() - started) / 1000;
     const [, status] = await state(page);
     const said = await page.$eval('#status', (e) => e.textContent);
-    check(`${name} runs to its end with status 0 (${seconds.toFixed(2)} s) and says it ended`,
+    check(`${name} runs to its end at 8 x with status 0 (${seconds.toFixed(2)} s) and says it ended`,
       status === '0' && said === `${name} ended.`, `status ${status}, “${said}”`);
     const reference = decodeIndexedPng(readFileSync(join(referenceDir, `${name}.final.png`)));
     const saved = await savedPicture(page);
