@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # scripts/run-tests in a copy of the repository's layout whose steps are
 # stand-ins that say what they were given: every step runs in its order and
-# the run passes; the step that runs alongside (lint) runs in the idle
-# scheduling class, its output is shown at its place, and its failure fails
-# the run; a step in front that fails ends the run at once, and what runs
-# alongside with it.
+# the run passes; the steps that run alongside (lint, determinism) run in
+# the idle scheduling class, their output is shown at their place, and a
+# failure of one fails the run; a step in front that fails ends the run at
+# once, and what runs alongside with it.
 #
 # Usage: run_tests_test.sh RUN_TESTS
 set -u
@@ -23,7 +23,7 @@ make_root() {
 name=$(basename "$0")
 want=WANT_${name//-/_}
 echo "$name $*" >>"$RUN_LOG"
-[[ $name == lint ]] && chrt -p $$ >>"$RUN_LOG"
+[[ $name == lint || $name == check-determinism ]] && echo "$name $(chrt -p $$ | head -n 1)" >>"$RUN_LOG"
 case ${!want:-} in
   fail) echo "$name: planted finding"; exit 1 ;;
   sleep) echo $$ >"$RUN_LOG.sleeper"; sleep 60 ;;
@@ -40,14 +40,18 @@ root=$work/root
 make_root "$root"
 export RUN_LOG=$work/steps.log PATH="$root/bin:$PATH"
 
-# Everything passes: every step, in order, lint in the idle class.
+# Everything passes: every step, in order, the two alongside in the idle
+# class.
 : >"$RUN_LOG"
 out=$("$root/scripts/run-tests" 2>&1) || fail "a passing run ended with status $?: $out"
 grep -q '^steps: 13 passed, 0 failed$' <<<"$out" || fail "no summary of 13 steps: $out"
-order=$(grep -v '^pid' "$RUN_LOG" | cut -d' ' -f1 | grep -v lint | tr '\n' ' ')
-[[ $order == "setup ctest ctest ctest tests-same-as ctest test-web check-install check-package check-determinism test-windows memcheck fuzz " ]] ||
+order=$(grep -v "scheduling policy" "$RUN_LOG" | cut -d' ' -f1 | grep -vx 'lint\|check-determinism' | tr '\n' ' ')
+[[ $order == "setup ctest ctest ctest tests-same-as ctest test-web check-install check-package test-windows memcheck fuzz " ]] ||
   fail "the steps in front ran as: $order"
-grep -q "^pid [0-9]*'s current scheduling policy: SCHED_IDLE" "$RUN_LOG" || fail "lint did not run in the idle class: $(cat "$RUN_LOG")"
+for name in lint check-determinism; do
+  grep -q "^$name pid [0-9]*'s current scheduling policy: SCHED_IDLE" "$RUN_LOG" ||
+    fail "$name did not run in the idle class: $(cat "$RUN_LOG")"
+done
 grep -qF -- '--exclude-regex ^(repeat)$' "$RUN_LOG" || fail "the minimal step did not leave out the repeats: $(grep ctest "$RUN_LOG")"
 
 # lint fails: the run fails, naming it, with its finding shown.
