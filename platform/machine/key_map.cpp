@@ -5,7 +5,6 @@
 namespace platform {
 namespace {
 
-constexpr int64_t kSecondNs = 1'000'000'000;
 
 KeyAction ForPlayer(PlayerCommand::Kind kind, int64_t amount = 0) {
   return {KeyAction::Kind::kPlayer, {kind, amount}};

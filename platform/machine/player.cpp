@@ -8,7 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr int64_t kSecondNs = 1'000'000'000;
 
 }  // namespace
 

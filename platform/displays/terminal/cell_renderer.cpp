@@ -1,6 +1,7 @@
 #include "displays/terminal/cell_renderer.h"
 
 #include "displays/terminal/cell_matcher.h"
+#include "displays/terminal/terminal_colours.h"
 
 #include <bit>
 #include <cstring>
@@ -27,13 +28,6 @@ uint64_t PixelsOfRank(const uint8_t* ranks, uint8_t rank) {
   for (int i = 0; i < kPixelsPerCell; ++i) pixels |= uint64_t{ranks[i] == rank} << i;
   return pixels;
 #endif
-}
-
-int Distance2(uint32_t a, uint32_t b) {
-  const int dr = int(a >> 16 & 255) - int(b >> 16 & 255);
-  const int dg = int(a >> 8 & 255) - int(b >> 8 & 255);
-  const int db = int(a & 255) - int(b & 255);
-  return dr * dr + dg * dg + db * db;
 }
 
 }  // namespace

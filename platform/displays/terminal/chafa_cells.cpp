@@ -10,13 +10,6 @@ namespace {
 // Two-colour cells kept at most (about 100 bytes each with the table).
 constexpr size_t kMaxCachedCells = 1 << 16;
 
-int Distance2(uint32_t a, uint32_t b) {
-  const int dr = int(a >> 16 & 255) - int(b >> 16 & 255);
-  const int dg = int(a >> 8 & 255) - int(b >> 8 & 255);
-  const int db = int(a & 255) - int(b & 255);
-  return dr * dr + dg * dg + db * db;
-}
-
 // The colours of the terminal palettes, as 0xRRGGBB: the 16 of xterm, the
 // 6 x 6 x 6 cube and the 24 greys. Only used to find the nearest picture
 // colour, so a theme's own shades of the first 16 do not matter.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "machine/interrupt.h"
+#include "outputs/path_parts.h"
 #include "outputs/quoted_name.h"
 #include "outputs/temporary_files.h"
 
@@ -26,13 +27,6 @@ struct OutputFile::Sink {
 };
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
-std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // Taken before the rest of a message is built, which may change errno (the
 // order of the operands of + is unspecified).

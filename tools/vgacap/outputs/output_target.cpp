@@ -12,17 +12,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "outputs/path_parts.h"
 #include "outputs/quoted_name.h"
 
 namespace vgacap {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
-std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 const char* KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";

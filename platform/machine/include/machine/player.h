@@ -50,6 +50,9 @@ struct RunFacts {
   int width = 0, height = 0;      // the first graphics mode's picture; 0 when none
 };
 
+// Positions and seeks are in nanoseconds of the machine's time.
+inline constexpr int64_t kSecondNs = 1'000'000'000;
+
 // Speeds are 2^speed_log2: 1/8 x to 8 x by halves and doubles.
 inline constexpr int kSlowestSpeedLog2 = -3;
 inline constexpr int kFastestSpeedLog2 = 3;

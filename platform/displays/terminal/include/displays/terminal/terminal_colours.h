@@ -20,4 +20,13 @@ int StandardColourCode(uint32_t rgb);
 // shows it.
 uint32_t StandardColourRgb(int code);
 
+// The squared distance of two 0xRRGGBB colours in RGB: how far a cell's
+// colour is from the pixels it stands for.
+inline int Distance2(uint32_t a, uint32_t b) {
+  const int dr = int(a >> 16 & 255) - int(b >> 16 & 255);
+  const int dg = int(a >> 8 & 255) - int(b >> 8 & 255);
+  const int db = int(a & 255) - int(b & 255);
+  return dr * dr + dg * dg + db * db;
+}
+
 }  // namespace platform::terminal
