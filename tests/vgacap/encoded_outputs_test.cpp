@@ -19,6 +19,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,31 +31,28 @@ extern "C" {
 
 namespace {
 
+using vgacap_test::RecordedPicture;
 using vgacap_test::RecordedRun;
 using vgacap_test::RunTool;
 using vgacap_test::TempDir;
 
-// What an output at `scale` times the raw grid should show: each display
-// pixel's palette colour repeated `scale` times each way, as B, G, R, A
-// bytes (the layout of 0xAARRGGBB in memory), A opaque.
-std::vector<std::vector<uint8_t>> ExpectedFrames(const RecordedRun& run, int scale) {
-  std::vector<std::vector<uint8_t>> frames;
-  for (const auto& shown : run.pictures) {
-    const platform::OwnedPicture& p = shown.picture;
-    const int w = p.width * scale;
-    std::vector<uint8_t> bgra(size_t(w) * size_t(p.height * scale) * 4);
-    for (int y = 0; y < p.height * scale; ++y)
-      for (int x = 0; x < w; ++x) {
-        const platform::Rgb8 c = p.palette[p.pixels[size_t(y / scale) * size_t(p.width) + size_t(x / scale)]];
-        uint8_t* at = &bgra[(size_t(y) * size_t(w) + size_t(x)) * 4];
-        at[0] = c.b;
-        at[1] = c.g;
-        at[2] = c.r;
-        at[3] = 255;
-      }
-    frames.push_back(std::move(bgra));
-  }
-  return frames;
+// What an output at `scale` times the raw grid should show of one picture:
+// each display pixel's palette colour repeated `scale` times each way, as
+// B, G, R, A bytes (the layout of 0xAARRGGBB in memory), A opaque. Made one
+// frame at a time, into `bgra`, as the decoded frames are compared: the
+// frames of a whole run at once would be a gigabyte.
+void ExpectedFrame(const platform::OwnedPicture& p, int scale, std::vector<uint8_t>& bgra) {
+  const int w = p.width * scale;
+  bgra.resize(size_t(w) * size_t(p.height * scale) * 4);
+  for (int y = 0; y < p.height * scale; ++y)
+    for (int x = 0; x < w; ++x) {
+      const platform::Rgb8 c = p.palette[p.pixels[size_t(y / scale) * size_t(p.width) + size_t(x / scale)]];
+      uint8_t* at = &bgra[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      at[0] = c.b;
+      at[1] = c.g;
+      at[2] = c.r;
+      at[3] = 255;
+    }
 }
 
 // When picture `i` ends, in whole milliseconds from the first: a refresh
@@ -84,7 +82,6 @@ TEST(EncodedOutputs, WebpHoldsEveryPictureExactlyWithMillisecondTimes) {
     const RecordedRun recorded = vgacap_test::RecordRun(c.program, c.entry, 1);
     ASSERT_EQ(recorded.status, 0);
     const auto& first = recorded.pictures.front().picture;
-    const auto expected = ExpectedFrames(recorded, c.scale);
 
     const std::string bytes = vgacap_test::ReadFile(dir / "run.webp");
     WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
@@ -100,34 +97,37 @@ TEST(EncodedOutputs, WebpHoldsEveryPictureExactlyWithMillisecondTimes) {
     EXPECT_EQ(info.loop_count, 0u);
     // The encoder merges a picture into the one before when their pixels
     // are equal (a palette change no pixel shows); neither demo has one.
-    ASSERT_EQ(info.frame_count, expected.size());
+    ASSERT_EQ(info.frame_count, recorded.pictures.size());
+    std::vector<uint8_t> expected;
     size_t i = 0;
     while (WebPAnimDecoderHasMoreFrames(decoder)) {
       uint8_t* canvas = nullptr;
       int end_ms = 0;  // the time at which this frame ends
       ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &canvas, &end_ms));
-      ASSERT_LT(i, expected.size());
-      ASSERT_EQ(std::memcmp(canvas, expected[i].data(), expected[i].size()), 0) << "frame " << i;
+      ASSERT_LT(i, recorded.pictures.size());
+      ExpectedFrame(recorded.pictures[i].picture, c.scale, expected);
+      ASSERT_EQ(std::memcmp(canvas, expected.data(), expected.size()), 0) << "frame " << i;
       ASSERT_EQ(end_ms, EndMs(recorded, i)) << "frame " << i;
       ++i;
     }
-    EXPECT_EQ(i, expected.size());
+    EXPECT_EQ(i, recorded.pictures.size());
     WebPAnimDecoderDelete(decoder);
   }
 }
 
-// One decoded video: its frames as BGRA, with their times in ticks of
-// 1/1,007,000 s, and the end of the last one.
+// One decoded video: what its container and codec say, and how many frames
+// it held. The frames themselves go one at a time, as BGRA with their
+// start in ticks of 1/1,007,000 s, to a check that returns false to stop
+// decoding; none is kept.
 struct DecodedVideo {
   std::string codec;
   int width = 0, height = 0;
-  std::vector<std::vector<uint8_t>> frames;
-  std::vector<int64_t> times;  // each frame's start
-  int64_t length = 0;          // the stream's (or else the file's) duration
-  AVRational time_base{0, 1};
+  size_t frames = 0;   // decoded before the end, or before the check stopped
+  int64_t length = 0;  // the stream's (or else the file's) duration
 };
+using FrameCheck = std::function<bool(const std::vector<uint8_t>& bgra, int64_t start)>;
 
-DecodedVideo DecodeVideo(const std::string& path) {
+DecodedVideo DecodeVideo(const std::string& path, const FrameCheck& check) {
   DecodedVideo video;
   AVFormatContext* input = nullptr;
   if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
@@ -147,17 +147,17 @@ DecodedVideo DecodeVideo(const std::string& path) {
   video.length = stream->duration != AV_NOPTS_VALUE ? av_rescale_q(stream->duration, stream->time_base, ticks)
                                                     : av_rescale(input->duration, vgacap::kVideoTicksPerSecond, AV_TIME_BASE);
   video.codec = codec->name;
-  video.time_base = stream->time_base;
   AVCodecContext* decoder = avcodec_alloc_context3(codec);
   avcodec_parameters_to_context(decoder, stream->codecpar);
   decoder->thread_count = 1;
   EXPECT_EQ(avcodec_open2(decoder, codec, nullptr), 0);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
-  AVFrame* bgra = av_frame_alloc();
   SwsContext* convert = nullptr;
+  std::vector<uint8_t> pixels;
+  bool going = true;
   const auto take = [&] {
-    while (avcodec_receive_frame(decoder, frame) == 0) {
+    while (going && avcodec_receive_frame(decoder, frame) == 0) {
       video.width = frame->width;
       video.height = frame->height;
       if (!convert) {
@@ -169,15 +169,15 @@ DecodedVideo DecodeVideo(const std::string& path) {
           sws_setColorspaceDetails(convert, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
         }
       }
-      std::vector<uint8_t> pixels(size_t(frame->width) * size_t(frame->height) * 4);
+      pixels.resize(size_t(frame->width) * size_t(frame->height) * 4);
       uint8_t* planes[1] = {pixels.data()};
       const int strides[1] = {frame->width * 4};
       sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      video.frames.push_back(std::move(pixels));
-      video.times.push_back(av_rescale_q(frame->best_effort_timestamp, stream->time_base, ticks));
+      ++video.frames;
+      going = check(pixels, av_rescale_q(frame->best_effort_timestamp, stream->time_base, ticks));
     }
   };
-  while (av_read_frame(input, packet) == 0) {
+  while (going && av_read_frame(input, packet) == 0) {
     if (packet->stream_index == index) {
       avcodec_send_packet(decoder, packet);
       take();
@@ -187,7 +187,6 @@ DecodedVideo DecodeVideo(const std::string& path) {
   avcodec_send_packet(decoder, nullptr);
   take();
   sws_freeContext(convert);
-  av_frame_free(&bgra);
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
@@ -208,9 +207,7 @@ double ChannelPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
   return 10.0 * std::log10(255.0 * 255.0 * double(n) / squared);
 }
 
-struct VideoCase {
-  const char* program;
-  platform::ProgramEntry entry;
+struct VideoFormatCase {
   const char* file;
   const char* codec;
   bool exact_times;  // MP4 keeps the 1/1,007,000 s time base; Matroska milliseconds
@@ -229,48 +226,69 @@ struct VideoCase {
 constexpr double kMinPsnr = 24.0;
 
 TEST(EncodedOutputs, VideosHoldEveryPictureAtTheRetraceItFirstAppeared) {
-  const VideoCase cases[] = {
-      {"wavemesh", wavemesh::WavemeshProgram, "run.mp4", "h264", true, false, 2},
-      {"wavemesh", wavemesh::WavemeshProgram, "run.webm", "vp9", false, false, 2},
-      {"wavemesh", wavemesh::WavemeshProgram, "run.mkv", "ffv1", false, true, 1},
-      {"bobtrail", bobtrail::BobtrailProgram, "run.mp4", "h264", true, false, 2},
-      {"bobtrail", bobtrail::BobtrailProgram, "run.webm", "vp9", false, false, 2},
-      {"bobtrail", bobtrail::BobtrailProgram, "run.mkv", "ffv1", false, true, 1},
+  const struct {
+    const char* name;
+    platform::ProgramEntry entry;
+  } programs[] = {{"wavemesh", wavemesh::WavemeshProgram}, {"bobtrail", bobtrail::BobtrailProgram}};
+  const VideoFormatCase formats[] = {
+      {"run.mp4", "h264", true, false, 2},
+      {"run.webm", "vp9", false, false, 2},
+      {"run.mkv", "ffv1", false, true, 1},
   };
-  for (const VideoCase& c : cases) {
-    SCOPED_TRACE(std::string(c.program) + " " + c.file);
-    const RecordedRun recorded = vgacap_test::RecordRun(c.program, c.entry, 1);
+  for (const auto& program : programs) {
+    // One recording serves every format: the virtual clock makes each run
+    // the same.
+    const RecordedRun recorded = vgacap_test::RecordRun(program.name, program.entry, 1);
     ASSERT_EQ(recorded.status, 0);
     const int64_t first = recorded.pictures.front().first_refresh;
     const int64_t total = (recorded.pictures.back().end_refresh - first) * vgacap::kVideoTicksPerRetrace;
-    TempDir dir;
-    const auto run = RunTool({c.program, "--video", dir / c.file, "--aspect", "raw"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const auto expected = ExpectedFrames(recorded, c.default_scale);
-    const DecodedVideo video = DecodeVideo(dir / c.file);
-    EXPECT_EQ(video.codec, c.codec);
-    EXPECT_EQ(video.width, recorded.pictures.front().picture.width * c.default_scale);
-    EXPECT_EQ(video.height, recorded.pictures.front().picture.height * c.default_scale);
-    ASSERT_EQ(video.frames.size(), expected.size());
-    const auto in_file = [&](int64_t ticks) {
-      // What the container can hold: ticks themselves, or milliseconds.
-      return c.exact_times ? ticks : av_rescale(ticks, 1000, vgacap::kVideoTicksPerSecond) * 1007;
-    };
-    for (size_t i = 0; i < expected.size(); ++i) {
-      const int64_t start = (recorded.pictures[i].first_refresh - first) * vgacap::kVideoTicksPerRetrace;
-      ASSERT_EQ(video.times[i], in_file(start)) << "frame " << i;
-      if (c.lossless) {
-        for (size_t b = 0; b < expected[i].size(); b += 4)
-          ASSERT_EQ(std::memcmp(&video.frames[i][b], &expected[i][b], 3), 0) << "frame " << i << ", pixel " << b / 4;
-      } else {
-        for (size_t channel = 0; channel < 3; ++channel)
-          ASSERT_GT(ChannelPsnr(video.frames[i], expected[i], channel), kMinPsnr)
-              << "frame " << i << ", channel " << "BGR"[channel];
-      }
+    for (const VideoFormatCase& c : formats) {
+      SCOPED_TRACE(std::string(program.name) + " " + c.file);
+      TempDir dir;
+      const auto run = RunTool({program.name, "--video", dir / c.file, "--aspect", "raw"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      const auto in_file = [&](int64_t ticks) {
+        // What the container can hold: ticks themselves, or milliseconds.
+        return c.exact_times ? ticks : av_rescale(ticks, 1000, vgacap::kVideoTicksPerSecond) * 1007;
+      };
+      // Each frame against its picture as it is decoded, stopping at the
+      // first that differs.
+      std::vector<uint8_t> expected;
+      size_t i = 0;
+      const auto frame_matches = [&](const std::vector<uint8_t>& decoded, int64_t time) -> testing::AssertionResult {
+        if (i >= recorded.pictures.size()) return testing::AssertionFailure() << "more frames than pictures";
+        const RecordedPicture& shown = recorded.pictures[i];
+        const int64_t start = (shown.first_refresh - first) * vgacap::kVideoTicksPerRetrace;
+        if (time != in_file(start))
+          return testing::AssertionFailure() << "starts at " << time << ", not " << in_file(start);
+        ExpectedFrame(shown.picture, c.default_scale, expected);
+        if (decoded.size() != expected.size())
+          return testing::AssertionFailure() << decoded.size() << " bytes, not " << expected.size();
+        if (c.lossless) {
+          for (size_t b = 0; b < expected.size(); b += 4)
+            if (std::memcmp(&decoded[b], &expected[b], 3) != 0)
+              return testing::AssertionFailure() << "pixel " << b / 4 << " differs";
+        } else {
+          for (size_t channel = 0; channel < 3; ++channel)
+            if (const double psnr = ChannelPsnr(decoded, expected, channel); !(psnr > kMinPsnr))
+              return testing::AssertionFailure() << "channel " << "BGR"[channel] << " at " << psnr << " dB";
+        }
+        return testing::AssertionSuccess();
+      };
+      const DecodedVideo video = DecodeVideo(dir / c.file, [&](const std::vector<uint8_t>& decoded, int64_t time) {
+        const testing::AssertionResult matches = frame_matches(decoded, time);
+        EXPECT_TRUE(matches) << "frame " << i;
+        ++i;
+        return bool(matches);
+      });
+      EXPECT_EQ(video.codec, c.codec);
+      EXPECT_EQ(video.width, recorded.pictures.front().picture.width * c.default_scale);
+      EXPECT_EQ(video.height, recorded.pictures.front().picture.height * c.default_scale);
+      EXPECT_EQ(video.frames, recorded.pictures.size());
+      // Matroska's duration is the last frame's rounded start plus its
+      // rounded duration: within a millisecond.
+      EXPECT_NEAR(double(video.length), double(total), c.exact_times ? 0.0 : 1007.0);
     }
-    // Matroska's duration is the last frame's rounded start plus its rounded
-    // duration: within a millisecond.
-    EXPECT_NEAR(double(video.length), double(total), c.exact_times ? 0.0 : 1007.0);
   }
 }
 
@@ -291,10 +309,10 @@ TEST(EncodedOutputs, VideosTakeTheSmallestAndNarrowestSizes) {
     TempDir dir;
     const auto run = RunTool({"bobtrail", "--video", dir / c.file, "--size", size});
     ASSERT_EQ(run.status, 0) << run.err;
-    const DecodedVideo video = DecodeVideo(dir / c.file);
+    const DecodedVideo video = DecodeVideo(dir / c.file, [](const std::vector<uint8_t>&, int64_t) { return true; });
     EXPECT_EQ(video.width, c.width);
     EXPECT_EQ(video.height, c.height);
-    EXPECT_GT(video.frames.size(), 1000u);
+    EXPECT_GT(video.frames, 1000u);
   }
 }
 

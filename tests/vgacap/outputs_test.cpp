@@ -81,7 +81,13 @@ TEST(Outputs, ForceReplacesFilesAndTheFramesOfAnEarlierLongerRun) {
 
 // /dev/full stands for a full disk: every write fails with ENOSPC. A video
 // takes its format from its name, so it reaches /dev/full through a link;
-// a device is written only with --force.
+// a device is written only with --force. Each run is a whole run with every
+// output, the trace among them (a trace cannot be cut), at a small --size:
+// the encoders' work is what makes a run long, and at 128x96 the GIF and
+// the WebP are still larger than an output's stream buffer (64 KiB), so
+// their own writes meet the full disk as at the default size, the video and
+// the trace fail in the middle of the run, and the final picture when its
+// file is finished.
 TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
   const char* const outputs[] = {"--trace", "--gif", "--final", "--webp", "--video"};
   TempDir full;
@@ -91,7 +97,7 @@ TEST(Outputs, AWriteFailureIsReportedAndLeavesNoFileBehind) {
     TempDir dir;
     const bool video = std::string(failing) == "--video";
     const std::string target = video ? full / "full.mkv" : "/dev/full";
-    std::vector<std::string> args = {"bobtrail", failing, target, "--force"};
+    std::vector<std::string> args = {"bobtrail", failing, target, "--force", "--size", "128x96"};
     for (const char* other : outputs) {
       if (std::string(other) == failing) continue;
       args.insert(args.end(), {other, dir / (std::string(other + 2) + (std::string(other) == "--video" ? ".mkv" : ""))});

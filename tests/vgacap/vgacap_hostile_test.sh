@@ -97,15 +97,23 @@ writing_in() {
   return 1
 }
 
-# Waits up to $2 seconds for process $1 to end; false, and the process
-# killed, when it has not.
-ends_within() {
+# Waits up to $2 twentieths of a second for process $1 to end (or to be a
+# zombie, not yet waited for): true as soon as it has, false when it still
+# runs then.
+ended_within() {
   local tries
-  for tries in $(seq $(($2 * 20))); do
+  for tries in $(seq "$2"); do
     kill -0 "$1" 2>/dev/null || return 0
     [ "$(awk '{ print $3 }' /proc/"$1"/stat 2>/dev/null)" = Z ] && return 0
     sleep 0.05
   done
+  return 1
+}
+
+# Waits up to $2 seconds for process $1 to end; false, and the process
+# killed, when it has not.
+ends_within() {
+  ended_within "$1" $(($2 * 20)) && return 0
   kill -KILL "$1" 2>/dev/null
   return 1
 }
@@ -113,8 +121,10 @@ ends_within() {
 run_unprivileged() {
   echo "outputs:"
 
+  # A row about where an output goes, not about a whole run, records the
+  # first second (--to 1): the same output, made the same way.
   start "GIF to standard output as '-'"
-  (cd "$d" && "$vgacap" bobtrail --gif - >"$d/out" 2>"$d/err")
+  (cd "$d" && "$vgacap" bobtrail --gif - --to 1 >"$d/out" 2>"$d/err")
   status=$?
   expect 0 ""
   is_gif "$d/out" || fail "standard output holds no GIF"
@@ -149,7 +159,7 @@ run_unprivileged() {
 
   start "a link of our own to standard output, with --force"
   ln -s /proc/self/fd/1 "$d/stdout-link"
-  "$vgacap" bobtrail --gif "$d/stdout-link" --force >"$d/out.gif" 2>"$d/err"
+  "$vgacap" bobtrail --gif "$d/stdout-link" --force --to 1 >"$d/out.gif" 2>"$d/err"
   status=$?
   expect 0 ""
   [ -L "$d/stdout-link" ] || fail "the link was replaced"
@@ -157,7 +167,7 @@ run_unprivileged() {
   finish
 
   start "/dev/stdout into a file, without --force"
-  "$vgacap" bobtrail --gif /dev/stdout >"$d/out.gif" 2>"$d/err"
+  "$vgacap" bobtrail --gif /dev/stdout --to 1 >"$d/out.gif" 2>"$d/err"
   status=$?
   expect 0 ""
   is_gif "$d/out.gif" || fail "the GIF did not go to standard output"
@@ -235,7 +245,7 @@ run_unprivileged() {
 
   start "a video into standard output, a new file"
   ln -s /dev/stdout "$d/so.mp4"
-  "$vgacap" bobtrail --video "$d/so.mp4" >"$d/out.mp4" 2>"$d/err"
+  "$vgacap" bobtrail --video "$d/so.mp4" --to 1 >"$d/out.mp4" 2>"$d/err"
   status=$?
   expect 0 ""
   [ "$(head -c 8 "$d/out.mp4" | tail -c 4)" = ftyp ] || fail "standard output holds no MP4"
@@ -256,7 +266,7 @@ run_unprivileged() {
   finish
 
   start "/dev/null"
-  "$vgacap" bobtrail --gif /dev/null --final "$d/f.png" 2>"$d/err"
+  "$vgacap" bobtrail --gif /dev/null --final "$d/f.png" --to 1 2>"$d/err"
   status=$?
   expect 0 ""
   is_png "$d/f.png" || fail "no final picture"
@@ -296,7 +306,7 @@ run_unprivileged() {
   mkdir "$d/frames"
   echo outside >"$d/outside"
   ln -s ../outside "$d/frames/frame-00005.png"
-  "$vgacap" bobtrail --png-dir "$d/frames" --force 2>"$d/err"
+  "$vgacap" bobtrail --png-dir "$d/frames" --force --to 1 2>"$d/err"
   status=$?
   expect 0 ""
   echo outside | cmp -s - "$d/outside" || fail "the file outside the folder was written"
@@ -340,7 +350,7 @@ run_unprivileged() {
   start "a link to a file, with --force: the file replaced, the link kept"
   echo old >"$d/real.gif"
   ln -s real.gif "$d/link.gif"
-  "$vgacap" bobtrail --gif "$d/link.gif" --force 2>"$d/err"
+  "$vgacap" bobtrail --gif "$d/link.gif" --force --to 1 2>"$d/err"
   status=$?
   expect 0 ""
   [ -L "$d/link.gif" ] || fail "the link was replaced by a file"
@@ -404,7 +414,7 @@ run_unprivileged() {
   start "a FIFO with a reader"
   mkfifo "$d/fifo"
   cat "$d/fifo" >"$d/got" &
-  "$vgacap" bobtrail --gif "$d/fifo" 2>"$d/err"
+  "$vgacap" bobtrail --gif "$d/fifo" --to 1 2>"$d/err"
   status=$?
   wait
   expect 0 ""
@@ -483,9 +493,9 @@ run_unprivileged() {
       pid=$!
       writing_in "$pid" "$d" || echo "never began writing" >>"$d/never"
       kill "-$signal" "$pid"
-      sleep 0.3
-      # A signal that vgacap ignores leaves the run going; SIGTERM ends it.
-      kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"
+      # A signal that vgacap ignores leaves the run going after 0.3 s;
+      # SIGTERM ends it. One that ends the run is not waited for longer.
+      ended_within "$pid" 6 || kill -TERM "$pid"
       wait "$pid"
       echo $?
     ) 2>/dev/null
