@@ -24,6 +24,7 @@ name=$(basename "$0")
 want=WANT_${name//-/_}
 echo "$name $*" >>"$RUN_LOG"
 [[ $name == lint || $name == check-determinism ]] && echo "$name $(chrt -p $$ | head -n 1)" >>"$RUN_LOG"
+[[ -r /proc/self/autogroup ]] && echo "$name $(cut -d' ' -f1 /proc/self/autogroup)" >>"$RUN_LOG.groups"
 case ${!want:-} in
   fail) echo "$name: planted finding"; exit 1 ;;
   sleep) echo $$ >"$RUN_LOG.sleeper"; sleep 60 ;;
@@ -52,6 +53,12 @@ for name in lint check-determinism; do
   grep -q "^$name pid [0-9]*'s current scheduling policy: SCHED_IDLE" "$RUN_LOG" ||
     fail "$name did not run in the idle class: $(cat "$RUN_LOG")"
 done
+# In the idle class, yet in run-tests' own autogroup: in a group of its own
+# (a session of its own) it would get half the CPU time, idle class or not.
+if [[ -r /proc/self/autogroup ]]; then
+  groups=$(cut -d' ' -f2 "$RUN_LOG.groups" | sort -u)
+  [[ $(wc -l <<<"$groups") == 1 ]] || fail "the steps ran in more than one autogroup: $(cat "$RUN_LOG.groups")"
+fi
 grep -qF -- '--exclude-regex ^(repeat)$' "$RUN_LOG" || fail "the minimal step did not leave out the repeats: $(grep ctest "$RUN_LOG")"
 
 # lint fails: the run fails, naming it, with its finding shown.
