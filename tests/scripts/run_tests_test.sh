@@ -66,7 +66,7 @@ grep -qF -- '--exclude-regex ^(repeat)$' "$RUN_LOG" || fail "the minimal step di
 out=$(WANT_lint=fail "$root/scripts/run-tests" 2>&1) && fail "a lint finding passed the run: $out"
 grep -q '^lint: planted finding$' <<<"$out" || fail "lint's finding was not shown: $out"
 grep -q '^run-tests: FAILED: lint' <<<"$out" || fail "the failure was not named lint: $out"
-grep -q '^fuzz' "$RUN_LOG" && fail "the steps after a failed lint ran"
+grep -q '^fuzz' "$RUN_LOG" && fail "the step after a failed lint ran"
 
 # A step in front fails while lint still runs: the run ends now, lint too.
 : >"$RUN_LOG"
