@@ -293,18 +293,22 @@ window)
     status=$?
     row "SDL_VIDEODRIVER=$driver" "status 1, one line" "status $status, $(one_line)"
   done
-  # A real X server, its pid at hand to stop it.
-  for _ in $(seq 20); do
-    xdisplay=$((100 + RANDOM % 800))
-    [ ! -e "/tmp/.X11-unix/X$xdisplay" ] || continue
-    Xvfb ":$xdisplay" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 40); do
-      [ -e "/tmp/.X11-unix/X$xdisplay" ] && break
-      sleep 0.05
-    done
-    kill -0 "$xvfb" 2>/dev/null && break
+  # A real X server, its pid at hand to stop it. Xvfb picks a free display
+  # itself and says which once it takes connections (-displayfd): a number
+  # picked here could be taken at the same moment by a server of a test
+  # running beside this one, and the cases below would then stop a server
+  # that had given up and run on the other test's.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xdisplay" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 200); do
+    [ -s "$work/xdisplay" ] && break
+    sleep 0.05
   done
+  xdisplay=$(head -n 1 "$work/xdisplay")
+  if [ -z "$xdisplay" ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    fail "Xvfb did not start"
+    finish
+  fi
   on_exit "kill -CONT $xvfb 2>/dev/null; kill $xvfb 2>/dev/null"
   export DISPLAY=:$xdisplay
   # on_x_server: runs the program there in the background ($run), its
