@@ -298,7 +298,9 @@ window)
   # picked here could be taken at the same moment by a server of a test
   # running beside this one, and the cases below would then stop a server
   # that had given up and run on the other test's.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xdisplay" >/dev/null 2>&1 &
+  # -noreset: the program is the server's one client, and a server left to
+  # reset itself when it goes would be resetting as the next case connects.
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xdisplay" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 200); do
     [ -s "$work/xdisplay" ] && break
@@ -350,6 +352,7 @@ window)
     kill -CONT "$xvfb"
     row "X server stopped mid-run, then SIG$signal" "status $((128 + $(kill -l $signal))) within 3 s" \
       "status $status $([ "$took" -le 3000 ] && echo within 3 s || echo "after $took ms")"
+    [ "$status" -eq $((128 + $(kill -l $signal))) ] || echo "    (it said: $(head -c 300 "$work/err"))"
   done
   ;;
 screenshots)
